@@ -1,0 +1,19 @@
+#pragma once
+
+// What tells the two programs apart. All numbers are in panel units; the
+// extrapolation to the panel edges relies on u[0] == v[0] == Posoffset and
+// PanelXmax - u[1] == PanelYmax - v[1] == Posoffset.
+struct PanelProfile {
+    const char *programName;
+    double PanelXmax;
+    double PanelYmax;
+    double u[2]; // cross x positions: top-left point, bottom-right point
+    double v[2]; // cross y positions
+    double Posoffset;
+    const char *dataFileName; // inside the build-time configuration directory
+};
+
+inline constexpr PanelProfile PROFILE_10BIT{"zelcalpu",  1023, 1023, {50, 973}, {50, 973},
+                                            50,          "ZeltDataP"};
+inline constexpr PanelProfile PROFILE_12BIT{"zelcals",    4095, 4095, {300, 3795}, {300, 3795},
+                                            300,          "ZeltDataS"};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+// The pixel of a named colour in the default colormap of screen 0.
+unsigned long UseColor(Display *d, const char *color);
+
+// The instruction text in black, at a sixth of the screen's width and height.
+void HoseiDisplayMessage(Display *d, Window w, GC gc, Font f1);
+
+// The red cross of calibration point hosPointNum.
+void DrawMaker(Display *d, Window w, GC gc, int hosPointNum);

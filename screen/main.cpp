@@ -1,0 +1,101 @@
+#include "ExitStatus.h"
+#include "AcceptanceRegion.h"
+#include "TargetDrawing.h"
+#include "calib/CalibFileWrite.h"
+#include "profile/BuiltInChoices.h"
+#include "settings/MessageSettings.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int ExitStatusOf(CalibOutcome outcome) {
+    switch (outcome) {
+    case CalibOutcome::Written:
+        return ExitWritten;
+    case CalibOutcome::LeftAsFlagged:
+        return ExitLeftFlagged;
+    case CalibOutcome::WriteFailed:
+        break;
+    }
+    return ExitFailure;
+}
+
+void Redraw(Display *d, Window w, GC gc, Font f1, int hosPointNum) {
+    XClearWindow(d, w);
+    HoseiDisplayMessage(d, w, gc, f1);
+    DrawMaker(d, w, gc, hosPointNum);
+}
+
+} // namespace
+
+// No X error or I/O error handler is installed on purpose: a font that
+// matches nothing, or a lost display, ends the process through Xlib's own
+// report, before anything could be written.
+int main() {
+    int hosPointNum = 0;
+    int xCalibPoint[4];
+    int yCalibPoint[4];
+
+    Display *d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "%s: cannot open display\n", Profile.programName);
+        return ExitFailure;
+    }
+    Screen *screen0 = ScreenOfDisplay(d, 0);
+    const int W = screen0->width;
+    const int H = screen0->height;
+
+    Font f1 = XLoadFont(d, displayFont);
+    Window w = XCreateSimpleWindow(d, screen0->root, 0, 0, W, H, 0, screen0->black_pixel,
+                                   screen0->white_pixel);
+    XSetWindowAttributes att;
+    att.override_redirect = True;
+    XChangeWindowAttributes(d, w, CWOverrideRedirect, &att);
+    XSelectInput(d, w,
+                 ExposureMask | Button1MotionMask | ButtonReleaseMask | ButtonPressMask |
+                     KeyPressMask);
+    XMapWindow(d, w);
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    XSetLineAttributes(d, gc, 3, LineSolid, CapRound, JoinRound);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+
+    XEvent e;
+    KeySym key;
+    char string[10];
+    for (;;) {
+        XNextEvent(d, &e);
+        switch (e.type) {
+        case Expose:
+            Redraw(d, w, gc, f1, hosPointNum);
+            break;
+        case KeyPress:
+            XLookupString(&e.xkey, string, sizeof string, &key, nullptr);
+            if (key == XK_e)
+                std::exit(ExitCancelled);
+            break;
+        case ButtonRelease:
+            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y))
+                break;
+            xCalibPoint[hosPointNum] = e.xbutton.x;
+            yCalibPoint[hosPointNum] = e.xbutton.y;
+            ++hosPointNum;
+            if (hosPointNum == 2) {
+                int minimumxposition = xCalibPoint[0];
+                int maximumxposition = xCalibPoint[1];
+                int minimumyposition = yCalibPoint[0];
+                int maximumyposition = yCalibPoint[1];
+                std::exit(ExitStatusOf(CalibFileWrite(d, minimumxposition, maximumxposition,
+                                                      minimumyposition, maximumyposition)));
+            }
+            Redraw(d, w, gc, f1, hosPointNum);
+            break;
+        default:
+            break;
+        }
+    }
+}

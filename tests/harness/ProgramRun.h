@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+struct ProgramOptions {
+    std::string display;                   // DISPLAY for the program; empty to unset it
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
+    bool unprivileged = false;             // run as nobody when started as root
+};
+
+struct RunningProgram {
+    pid_t pid = -1;
+    std::string outputDir; // holds stdout and stderr of the program
+};
+
+// How a program ended: its exit status, or the signal that ended it.
+struct ProgramEnd {
+    bool exited = false;
+    int status = -1;
+    int signal = 0;
+};
+
+RunningProgram StartProgram(const std::string &path, const ProgramOptions &options);
+
+// Waits for the program to end; kills it and returns nothing if it has not
+// ended within `limit`.
+std::optional<ProgramEnd> WaitForEnd(RunningProgram &program,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Whether it is still running, without waiting.
+bool StillRunning(RunningProgram &program, ProgramEnd *end = nullptr);
+
+void KillProgram(RunningProgram &program);
+
+std::string StandardOutput(const RunningProgram &program);
+std::string StandardError(const RunningProgram &program);
+
+// Whether an unprivileged run can reach `path`: the nobody user must be able
+// to search every directory above it.
+bool ReachableUnprivileged(const std::string &path);

@@ -1,0 +1,104 @@
+#include "ScreenImage.h"
+
+#include "WaitFor.h"
+
+#include <X11/Xutil.h>
+#include <cstdio>
+#include <png.h>
+
+namespace {
+
+ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
+    ScreenImage image;
+    XImage *x = XGetImage(dpy, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!x)
+        return image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int px = 0; px < width; ++px)
+            image.pixels[static_cast<std::size_t>(y) * width + px] = XGetPixel(x, px, y) & 0xffffff;
+    XDestroyImage(x);
+    return image;
+}
+
+unsigned long NamedPixel(Display *dpy, const char *name) {
+    XColor exact{}, shown{};
+    XAllocNamedColor(dpy, DefaultColormap(dpy, 0), name, &shown, &exact);
+    return shown.pixel;
+}
+
+} // namespace
+
+ScreenImage CaptureScreen(Display *dpy) {
+    Screen *screen = ScreenOfDisplay(dpy, 0);
+    return ReadBack(dpy, screen->root, screen->width, screen->height);
+}
+
+ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
+                           const ExpectedCross &cross) {
+    Screen *screen = ScreenOfDisplay(dpy, 0);
+    int W = screen->width, H = screen->height;
+    Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
+    GC gc = XCreateGC(dpy, canvas, 0, nullptr);
+    XSetForeground(dpy, gc, screen->white_pixel);
+    XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
+
+    XSetForeground(dpy, gc, NamedPixel(dpy, "Black"));
+    Font f = XLoadFont(dpy, font.c_str());
+    XSetFont(dpy, gc, f);
+    XDrawString(dpy, canvas, gc, W / 6, H / 6, text.data(), static_cast<int>(text.size()));
+
+    XSetLineAttributes(dpy, gc, 3, LineSolid, CapRound, JoinRound);
+    XSetForeground(dpy, gc, NamedPixel(dpy, "red"));
+    XDrawLine(dpy, canvas, gc, cross.horizontalX1, cross.horizontalY, cross.horizontalX2,
+              cross.horizontalY);
+    XDrawLine(dpy, canvas, gc, cross.verticalX, cross.verticalY1, cross.verticalX,
+              cross.verticalY2);
+
+    ScreenImage image = ReadBack(dpy, canvas, W, H);
+    XUnloadFont(dpy, f);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, canvas);
+    return image;
+}
+
+std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b) {
+    if (a.width != b.width || a.height != b.height)
+        return a.pixels.size() > b.pixels.size() ? a.pixels.size() : b.pixels.size();
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        different += a.pixels[i] != b.pixels[i];
+    return different;
+}
+
+bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string &name) {
+    ScreenImage shown;
+    if (WaitFor([&] {
+            shown = CaptureScreen(dpy);
+            return CountDifferentPixels(shown, expected) == 0;
+        }))
+        return true;
+    WritePng(shown, name + "-shown.png");
+    WritePng(expected, name + "-expected.png");
+    std::fprintf(stderr, "%zu pixels differ; see %s-shown.png and %s-expected.png\n",
+                 CountDifferentPixels(shown, expected), name.c_str(), name.c_str());
+    return false;
+}
+
+bool WritePng(const ScreenImage &image, const std::string &path) {
+    std::vector<unsigned char> rgb;
+    rgb.reserve(image.pixels.size() * 3);
+    for (unsigned long pixel : image.pixels) {
+        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgb.push_back(static_cast<unsigned char>(pixel));
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}

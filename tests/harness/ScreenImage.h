@@ -1,0 +1,35 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A picture of screen 0 as 0xRRGGBB pixels, row by row.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+};
+
+ScreenImage CaptureScreen(Display *dpy);
+
+// The two arms of a cross, as end points.
+struct ExpectedCross {
+    int horizontalX1, horizontalX2, horizontalY;
+    int verticalX, verticalY1, verticalY2;
+};
+
+// What the calibration screen must look like: white, `text` in black in the
+// font `font` with its baseline at (W / 6, H / 6), and the red cross drawn
+// 3 pixels wide with round caps. Drawn by this server, off screen.
+ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
+                           const ExpectedCross &cross);
+
+std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b);
+
+// Waits until the screen shows `expected`; on failure leaves both pictures
+// as PNG files named after `name` in the current directory and says so.
+bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string &name);
+
+bool WritePng(const ScreenImage &image, const std::string &path);

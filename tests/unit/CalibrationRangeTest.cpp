@@ -1,0 +1,77 @@
+#include "calib/CalibrationRange.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+struct Case {
+    const char *what;
+    const PanelProfile &profile;
+    int W, H;
+    int minx, maxx, miny, maxy;
+    std::optional<CalibrationRange> current;
+    CalibrationRange expected;
+};
+
+const Case Cases[] = {
+    {"no data file", PROFILE_10BIT, 1024, 768, 52, 985, 49, 742, std::nullopt, {1, 1023, 15, 1023}},
+    {"composed with the calibration in effect", PROFILE_10BIT, 1024, 768, 52, 985, 49, 742,
+     CalibrationRange{40, 990, 60, 980}, {41, 1000, 73, 993}},
+    {"identity calibration equals no file", PROFILE_10BIT, 1024, 768, 52, 985, 49, 742,
+     CalibrationRange{0, 1023, 0, 1023}, {1, 1023, 15, 1023}},
+    {"touches on the acceptance bounds", PROFILE_10BIT, 1024, 768, 256, 768, 192, 576,
+     std::nullopt, {228, 794, 228, 794}},
+    {"12-bit panel", PROFILE_12BIT, 1024, 768, 77, 947, 58, 709, std::nullopt,
+     {9, 4085, 11, 4078}},
+    {"12-bit panel composed", PROFILE_12BIT, 1280, 1024, 77, 1200, 60, 960,
+     CalibrationRange{100, 4000, 200, 3900}, {40, 4049, 137, 3947}},
+    // An inverted panel: minimum above maximum is kept, only the outer bounds limit.
+    {"inverted calibration in effect", PROFILE_10BIT, 1024, 768, 52, 985, 49, 742,
+     CalibrationRange{990, 40, 980, 60}, {988, 29, 966, 46}},
+    {"edges beyond the panel are limited", PROFILE_10BIT, 1024, 768, 10, 1000, 10, 760,
+     std::nullopt, {0, 1023, 0, 1023}},
+    {"a value between -1 and 0 truncates to 0", PROFILE_10BIT, 1024, 768, 39, 769, 49, 742,
+     std::nullopt, {0, 807, 15, 1023}},
+    {"huge inverted range saturates instead of overflowing", PROFILE_10BIT, 1024, 768, 0, 1000, 49,
+     742, CalibrationRange{INT_MAX, INT_MIN, 0, 1023}, {INT_MAX, INT_MIN, 15, 1023}},
+    {"huge range saturates, then is limited", PROFILE_10BIT, 1024, 768, 0, 1000, 49, 742,
+     CalibrationRange{INT_MIN, INT_MAX, 0, 1023}, {0, 1023, 15, 1023}},
+    {"huge inverted range in y saturates", PROFILE_10BIT, 1024, 768, 52, 985, 0, 767,
+     CalibrationRange{0, 1023, INT_MAX, INT_MIN}, {1, 1023, INT_MAX, INT_MIN}},
+    {"10-bit on 1280 by 1024", PROFILE_10BIT, 1280, 1024, 62, 1217, 50, 973, std::nullopt,
+     {0, 1022, 0, 1022}},
+    {"12-bit on 800 by 600", PROFILE_12BIT, 800, 600, 59, 741, 44, 556, std::nullopt,
+     {2, 4092, 0, 4094}},
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+
+class CalibrationRangeTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CalibrationRangeTest, GivesTheRawReadingsAtTheScreenEdges) {
+    const Case &c = GetParam();
+    CalibrationRange got =
+        ComputeCalibration(c.profile, c.W, c.H, c.minx, c.maxx, c.miny, c.maxy,
+                           c.current ? &*c.current : nullptr);
+    EXPECT_EQ(got.minx, c.expected.minx) << c.what;
+    EXPECT_EQ(got.maxx, c.expected.maxx) << c.what;
+    EXPECT_EQ(got.miny, c.expected.miny) << c.what;
+    EXPECT_EQ(got.maxy, c.expected.maxy) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CalibrationRangeTest, ::testing::ValuesIn(Cases));
+
+TEST(TruncateToIntTest, TruncatesTowardZeroAndSaturates) {
+    const struct {
+        double value;
+        int expected;
+    } cases[] = {{1.9, 1},          {-1.9, -1},           {-0.5, 0},
+                 {2147483647.9, INT_MAX}, {2147483648.0, INT_MAX}, {1e300, INT_MAX},
+                 {-2147483648.9, INT_MIN}, {-2147483649.0, INT_MIN}, {-1e300, INT_MIN}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "calib/DataFileUpdate.h"
+
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+// A fresh directory per test, holding the data file at `path`.
+class DataFileUpdateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/zelcal-data.XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        path = dir + "/ZeltDataP";
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    void WriteFile(const std::string &file, const std::string &text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    std::string ReadFile(const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::set<std::string> Entries(const std::string &directory) {
+        std::set<std::string> names;
+        DIR *d = opendir(directory.c_str());
+        while (dirent *entry = readdir(d))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        closedir(d);
+        return names;
+    }
+    // The touches of the usual 10-bit example on a 1024 by 768 screen.
+    DataFileUpdateResult Update() {
+        return UpdateDataFile(PROFILE_10BIT, path, 1024, 768, 52, 985, 49, 742);
+    }
+
+    std::string dir;
+    std::string path;
+};
+
+TEST_F(DataFileUpdateTest, CreatesTheFileWithMode0644WhenThereIsNone) {
+    mode_t old = umask(077);
+    DataFileUpdateResult result = Update();
+    umask(old);
+    EXPECT_EQ(result.outcome, CalibOutcome::Written);
+    EXPECT_EQ(ReadFile(path), "1 1023 15 1023 1");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+}
+
+TEST_F(DataFileUpdateTest, ComposesWithNewlineSeparatedValuesAndKeepsPermissions) {
+    WriteFile(path, "40\n990\n60\n980\n0\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(Update().outcome, CalibOutcome::Written);
+    EXPECT_EQ(ReadFile(path), "41 1000 73 993 1");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+}
+
+TEST_F(DataFileUpdateTest, LeavesAFlaggedFileExactlyAsItWas) {
+    const std::string text = "40\t990 60\n980 1 and a comment\n";
+    WriteFile(path, text);
+    timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(path.c_str(), past), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    EXPECT_EQ(Update().outcome, CalibOutcome::LeftAsFlagged);
+
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+}
+
+TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
+    const char *cases[] = {
+        "",
+        "40 990 60",
+        "40 990 sixty 980 0",
+        "40 990 60 980 99999999999",
+        "99999999999999999999 40 990 60 1",
+    };
+    for (const char *text : cases) {
+        WriteFile(path, text);
+        EXPECT_EQ(Update().outcome, CalibOutcome::Written) << text;
+        EXPECT_EQ(ReadFile(path), "1 1023 15 1023 1") << text;
+    }
+}
+
+TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    const struct {
+        const char *what;
+        std::string linkTarget;
+        std::string target;
+    } cases[] = {
+        {"absolute link to an existing file", dir + "/real/a", dir + "/real/a"},
+        {"relative link", "real/b", dir + "/real/b"},
+        {"link to a file not there yet", dir + "/real/c", dir + "/real/c"},
+    };
+    for (const auto &c : cases) {
+        unlink(path.c_str());
+        if (std::string(c.what) != "link to a file not there yet")
+            WriteFile(c.target, "40 990 60 980 0");
+        ASSERT_EQ(symlink(c.linkTarget.c_str(), path.c_str()), 0);
+
+        EXPECT_EQ(Update().outcome, CalibOutcome::Written) << c.what;
+
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.what;
+        std::string expected = std::string(c.what) == "link to a file not there yet"
+                                   ? "1 1023 15 1023 1"
+                                   : "41 1000 73 993 1";
+        EXPECT_EQ(ReadFile(c.target), expected) << c.what;
+    }
+}
+
+TEST_F(DataFileUpdateTest, ADirectoryInTheFilesPlaceFailsAndLeavesNothingBehind) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    DataFileUpdateResult result = Update();
+    EXPECT_EQ(result.outcome, CalibOutcome::WriteFailed);
+    EXPECT_NE(result.error, 0);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+    EXPECT_TRUE(Entries(path).empty());
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "screen/AcceptanceRegion.h"
+#include "screen/CrossGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AcceptanceRegionTest, BoundsAreInclusiveAndUseTheTruncatedQuarter) {
+    const struct {
+        int point, W, H, x, y;
+        bool accepted;
+    } cases[] = {
+        {0, 1024, 768, 256, 192, true},   {0, 1024, 768, 0, 0, true},
+        {0, 1024, 768, 257, 100, false},  {0, 1024, 768, 100, 193, false},
+        {0, 1024, 768, 985, 742, false},  {1, 1024, 768, 768, 576, true},
+        {1, 1024, 768, 1023, 767, true},  {1, 1024, 768, 767, 600, false},
+        {1, 1024, 768, 800, 575, false},  {1, 1024, 768, 52, 49, false},
+        {1, 1026, 768, 768, 576, true},   {1, 1026, 768, 767, 576, false},
+        {0, 1026, 768, 256, 192, true},   {0, 1026, 768, 257, 192, false},
+        {1, 1027, 771, 768, 576, true},   {1, 1027, 771, 768, 575, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TouchAccepted(c.point, c.W, c.H, c.x, c.y), c.accepted)
+            << "point " << c.point << " on " << c.W << "x" << c.H << " at " << c.x << "," << c.y;
+}
+
+TEST(CrossGeometryTest, ArmsFromTheProfileScaledToTheScreen) {
+    const struct {
+        const PanelProfile &profile;
+        int W, H, point;
+        CrossArms expected;
+    } cases[] = {
+        {PROFILE_10BIT, 1024, 768, 0, {40, 60, 37, 50, 27, 47}},
+        {PROFILE_10BIT, 1024, 768, 1, {963, 983, 730, 973, 720, 740}},
+        {PROFILE_12BIT, 1024, 768, 0, {65, 85, 56, 75, 46, 66}},
+        {PROFILE_12BIT, 1024, 768, 1, {938, 958, 711, 948, 701, 721}},
+        {PROFILE_10BIT, 1280, 1024, 0, {52, 72, 50, 62, 40, 60}},
+    };
+    for (const auto &c : cases) {
+        CrossArms got = CrossArmsFor(c.profile, c.W, c.H, c.point);
+        EXPECT_EQ(got.horizontalX1, c.expected.horizontalX1);
+        EXPECT_EQ(got.horizontalX2, c.expected.horizontalX2);
+        EXPECT_EQ(got.horizontalY, c.expected.horizontalY);
+        EXPECT_EQ(got.verticalX, c.expected.verticalX);
+        EXPECT_EQ(got.verticalY1, c.expected.verticalY1);
+        EXPECT_EQ(got.verticalY2, c.expected.verticalY2);
+    }
+}
+
+} // namespace
