@@ -11,10 +11,8 @@ namespace {
 
 std::string DirectoryOf(const std::string &path) {
     std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
@@ -23,12 +21,10 @@ std::string DirectoryOf(const std::string &path) {
 std::string FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
         char target[PATH_MAX];
         ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length < 0)
-            return path;
+        if (length < 0) return path;
         target[length] = '\0';
         if (target[0] == '/')
             path = target;
@@ -44,8 +40,7 @@ bool WriteAll(int fd, const std::string &text) {
     while (left > 0) {
         ssize_t written = write(fd, data, left);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += written;
@@ -67,23 +62,18 @@ int ReplaceFileAtomically(const std::string &path, const std::string &text) {
     mode_t mode = 0644;
     struct stat old;
     bool hadOld = stat(target.c_str(), &old) == 0;
-    if (hadOld)
-        mode = old.st_mode & 07777;
+    if (hadOld) mode = old.st_mode & 07777;
 
     std::string temporary = target + ".XXXXXX";
     int fd = mkstemp(&temporary[0]);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
 
     int error = 0;
-    if (fchmod(fd, mode) != 0 || !WriteAll(fd, text) || fsync(fd) != 0)
-        error = errno;
+    if (fchmod(fd, mode) != 0 || !WriteAll(fd, text) || fsync(fd) != 0) error = errno;
     if (!error && hadOld && fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
         error = errno;
-    if (close(fd) != 0 && !error)
-        error = errno;
-    if (!error && rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
         unlink(temporary.c_str());
         return error;

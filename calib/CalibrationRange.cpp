@@ -5,10 +5,8 @@
 
 int TruncateToInt(double value) {
     double truncated = std::trunc(value);
-    if (truncated >= 2147483648.0)
-        return INT_MAX;
-    if (truncated < -2147483648.0)
-        return INT_MIN;
+    if (truncated >= 2147483648.0) return INT_MAX;
+    if (truncated < -2147483648.0) return INT_MIN;
     return static_cast<int>(truncated);
 }
 
@@ -39,17 +37,13 @@ CalibrationRange ComputeCalibration(const PanelProfile &profile, int W, int H, i
     double dddminy = dminy - qy;
     double dddmaxy = dmaxy + qy;
 
-    CalibrationRange range{TruncateToInt(dddminx), TruncateToInt(dddmaxx),
-                           TruncateToInt(dddminy), TruncateToInt(dddmaxy)};
+    CalibrationRange range{TruncateToInt(dddminx), TruncateToInt(dddmaxx), TruncateToInt(dddminy),
+                           TruncateToInt(dddmaxy)};
     // Only the outer bound of each edge is limited; an inverted panel may
     // legitimately have its minimum above its maximum.
-    if (range.minx < 0)
-        range.minx = 0;
-    if (range.maxx > profile.PanelXmax)
-        range.maxx = static_cast<int>(profile.PanelXmax);
-    if (range.miny < 0)
-        range.miny = 0;
-    if (range.maxy > profile.PanelYmax)
-        range.maxy = static_cast<int>(profile.PanelYmax);
+    if (range.minx < 0) range.minx = 0;
+    if (range.maxx > profile.PanelXmax) range.maxx = static_cast<int>(profile.PanelXmax);
+    if (range.miny < 0) range.miny = 0;
+    if (range.maxy > profile.PanelYmax) range.maxy = static_cast<int>(profile.PanelYmax);
     return range;
 }

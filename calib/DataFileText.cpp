@@ -7,8 +7,7 @@ std::optional<CalibData> ParseCalibData(std::istream &in) {
     // that does not fit, which is exactly the reading the file format needs.
     CalibData values{};
     for (int &value : values)
-        if (!(in >> value))
-            return std::nullopt;
+        if (!(in >> value)) return std::nullopt;
     return values;
 }
 

@@ -10,20 +10,16 @@ DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const std::stri
     std::optional<CalibData> calibData;
     {
         std::ifstream file(path);
-        if (file.is_open())
-            calibData = ParseCalibData(file);
+        if (file.is_open()) calibData = ParseCalibData(file);
     }
-    if (calibData && (*calibData)[4] == 1)
-        return {CalibOutcome::LeftAsFlagged, 0};
+    if (calibData && (*calibData)[4] == 1) return {CalibOutcome::LeftAsFlagged, 0};
 
     CalibrationRange current{};
-    if (calibData)
-        current = {(*calibData)[0], (*calibData)[1], (*calibData)[2], (*calibData)[3]};
+    if (calibData) current = {(*calibData)[0], (*calibData)[1], (*calibData)[2], (*calibData)[3]};
     CalibrationRange range =
         ComputeCalibration(profile, W, H, minx, maxx, miny, maxy, calibData ? &current : nullptr);
 
     int error = ReplaceFileAtomically(path, FormatCalibData(range));
-    if (error)
-        return {CalibOutcome::WriteFailed, error};
+    if (error) return {CalibOutcome::WriteFailed, error};
     return {CalibOutcome::Written, 0};
 }

@@ -11,7 +11,10 @@ CrossArms CrossArmsFor(const PanelProfile &profile, int W, int H, int hosPointNu
     double py = DisplayH * profile.v[hosPointNum] / profile.PanelYmax;
     // The arm length is added before truncating, so the arms need not be
     // symmetric about the truncated centre.
-    return {static_cast<int>(px - ArmLength), static_cast<int>(px + ArmLength),
-            static_cast<int>(py),             static_cast<int>(px),
-            static_cast<int>(py - ArmLength), static_cast<int>(py + ArmLength)};
+    return {static_cast<int>(px - ArmLength),
+            static_cast<int>(px + ArmLength),
+            static_cast<int>(py),
+            static_cast<int>(px),
+            static_cast<int>(py - ArmLength),
+            static_cast<int>(py + ArmLength)};
 }

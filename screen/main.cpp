@@ -1,5 +1,5 @@
-#include "ExitStatus.h"
 #include "AcceptanceRegion.h"
+#include "ExitStatus.h"
 #include "TargetDrawing.h"
 #include "calib/CalibFileWrite.h"
 #include "profile/BuiltInChoices.h"
@@ -75,12 +75,10 @@ int main() {
             break;
         case KeyPress:
             XLookupString(&e.xkey, string, sizeof string, &key, nullptr);
-            if (key == XK_e)
-                std::exit(ExitCancelled);
+            if (key == XK_e) std::exit(ExitCancelled);
             break;
         case ButtonRelease:
-            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y))
-                break;
+            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y)) break;
             xCalibPoint[hosPointNum] = e.xbutton.x;
             yCalibPoint[hosPointNum] = e.xbutton.y;
             ++hosPointNum;

@@ -5,9 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <grp.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,17 +14,18 @@ namespace {
 constexpr uid_t NobodyId = 65534;
 
 void DropToNobody() {
-    if (geteuid() != 0)
-        return;
-    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)
-        _exit(126);
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(126);
 }
 
-std::string ReadWhole(const std::string &path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+void Drain(int fd, std::string &into) {
+    if (fd < 0) return;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) return;
+        into.append(buffer, static_cast<size_t>(got));
+    }
 }
 
 ProgramEnd EndFromStatus(int status) {
@@ -40,28 +39,33 @@ ProgramEnd EndFromStatus(int status) {
     return end;
 }
 
+// Once the program has ended, everything it printed is in the pipes.
+void CollectOutput(RunningProgram &program) {
+    Drain(program.outFd, program.out);
+    Drain(program.errFd, program.err);
+    if (program.outFd >= 0) close(program.outFd);
+    if (program.errFd >= 0) close(program.errFd);
+    program.outFd = program.errFd = -1;
+}
+
 } // namespace
 
 RunningProgram StartProgram(const std::string &path, const ProgramOptions &options) {
     RunningProgram program;
-    char dir[] = "/tmp/zelcal-run.XXXXXX";
-    if (!mkdtemp(dir))
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0)
         std::abort();
-    chmod(dir, 0777);
-    program.outputDir = dir;
-    std::string out = program.outputDir + "/stdout";
-    std::string err = program.outputDir + "/stderr";
 
     program.pid = fork();
-    if (program.pid < 0)
-        std::abort();
+    if (program.pid < 0) std::abort();
     if (program.pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         dup2(in, 0);
-        dup2(outFd, 1);
-        dup2(errFd, 2);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        // The program's own end of a pipe blocks, as a terminal would.
+        fcntl(1, F_SETFL, 0);
+        fcntl(2, F_SETFL, 0);
         if (options.display.empty())
             unsetenv("DISPLAY");
         else
@@ -70,49 +74,51 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
             rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (options.unprivileged)
-            DropToNobody();
+        if (options.unprivileged) DropToNobody();
         execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    close(err[1]);
+    program.outFd = out[0];
+    program.errFd = err[0];
     return program;
 }
 
 bool StillRunning(RunningProgram &program, ProgramEnd *end) {
-    if (program.pid <= 0)
-        return false;
+    if (program.pid <= 0) return false;
     int status;
     pid_t done = waitpid(program.pid, &status, WNOHANG);
-    if (done == 0)
-        return true;
-    if (done == program.pid && end)
-        *end = EndFromStatus(status);
+    if (done == 0) return true;
+    if (done == program.pid && end) *end = EndFromStatus(status);
     program.pid = -1;
+    CollectOutput(program);
     return false;
 }
 
 std::optional<ProgramEnd> WaitForEnd(RunningProgram &program, std::chrono::milliseconds limit) {
     ProgramEnd end;
-    if (WaitFor([&] { return !StillRunning(program, &end); }, limit))
-        return end;
+    if (WaitFor([&] { return !StillRunning(program, &end); }, limit)) return end;
     KillProgram(program);
     return std::nullopt;
 }
 
 void KillProgram(RunningProgram &program) {
-    if (program.pid <= 0)
-        return;
+    if (program.pid <= 0) return;
     kill(program.pid, SIGKILL);
     waitpid(program.pid, nullptr, 0);
     program.pid = -1;
+    CollectOutput(program);
 }
 
-std::string StandardOutput(const RunningProgram &program) {
-    return ReadWhole(program.outputDir + "/stdout");
+std::string StandardOutput(RunningProgram &program) {
+    Drain(program.outFd, program.out);
+    return program.out;
 }
 
-std::string StandardError(const RunningProgram &program) {
-    return ReadWhole(program.outputDir + "/stderr");
+std::string StandardError(RunningProgram &program) {
+    Drain(program.errFd, program.err);
+    return program.err;
 }
 
 bool ReachableUnprivileged(const std::string &path) {

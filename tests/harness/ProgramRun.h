@@ -7,14 +7,19 @@
 #include <sys/types.h>
 
 struct ProgramOptions {
-    std::string display;                   // DISPLAY for the program; empty to unset it
-    rlim_t fileSizeLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, in bytes
-    bool unprivileged = false;             // run as nobody when started as root
+    std::string display;                  // DISPLAY for the program; empty to unset it
+    rlim_t fileSizeLimit = RLIM_INFINITY; // RLIMIT_FSIZE, in bytes
+    bool unprivileged = false;            // run as nobody when started as root
 };
 
 struct RunningProgram {
     pid_t pid = -1;
-    std::string outputDir; // holds stdout and stderr of the program
+    // Read ends of pipes rather than files, so that a file-size limit on the
+    // program cannot keep its messages from the test.
+    int outFd = -1;
+    int errFd = -1;
+    std::string out;
+    std::string err;
 };
 
 // How a program ended: its exit status, or the signal that ended it.
@@ -36,8 +41,9 @@ bool StillRunning(RunningProgram &program, ProgramEnd *end = nullptr);
 
 void KillProgram(RunningProgram &program);
 
-std::string StandardOutput(const RunningProgram &program);
-std::string StandardError(const RunningProgram &program);
+// What the program printed so far.
+std::string StandardOutput(RunningProgram &program);
+std::string StandardError(RunningProgram &program);
 
 // Whether an unprivileged run can reach `path`: the nobody user must be able
 // to search every directory above it.

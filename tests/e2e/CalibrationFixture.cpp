@@ -1,0 +1,120 @@
+#include "CalibrationFixture.h"
+
+#include "harness/WaitFor.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+void CalibrationFixture::SetUp() {
+    std::string command = "rm -rf '" + SandboxDir() + "' && mkdir -p '" + SandboxDir() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    chmod(SandboxDir().c_str(), 0755);
+}
+
+void CalibrationFixture::TearDown() {
+    KillProgram(run);
+    if (dpy) XCloseDisplay(dpy);
+    dpy = nullptr;
+    chmod(SandboxDir().c_str(), 0755);
+}
+
+void CalibrationFixture::UseScreen(int width, int height) {
+    server = &SharedVirtualScreen(width, height);
+    dpy = XOpenDisplay(server->display.c_str());
+    ASSERT_NE(dpy, nullptr) << "cannot connect to " << server->display;
+    W = width;
+    H = height;
+    ASSERT_EQ(DisplayWidth(dpy, 0), W);
+    ASSERT_EQ(DisplayHeight(dpy, 0), H);
+}
+
+void CalibrationFixture::Start(const ProgramUnderTest &which, ProgramOptions options) {
+    program = &which;
+    if (options.display.empty() && server) options.display = server->display;
+    run = StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + which.name, options);
+}
+
+std::optional<ProgramEnd> CalibrationFixture::End() {
+    return WaitForEnd(run);
+}
+
+double CalibrationFixture::CrossX(int point) const {
+    return W * program->crossAt[point] / program->panelMax;
+}
+
+double CalibrationFixture::CrossY(int point) const {
+    return H * program->crossAt[point] / program->panelMax;
+}
+
+ExpectedCross CalibrationFixture::CrossOf(int point) const {
+    double px = CrossX(point), py = CrossY(point);
+    auto t = [](double value) { return static_cast<int>(std::trunc(value)); };
+    return {t(px - 10), t(px + 10), t(py), t(px), t(py - 10), t(py + 10)};
+}
+
+bool CalibrationFixture::ShowsCross(int point, const std::string &text, const std::string &font) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char &c : name)
+        if (c == '/') c = '_';
+    return WaitForScreen(dpy, ExpectedScreen(dpy, text, font, CrossOf(point)),
+                         name + "-point" + std::to_string(point));
+}
+
+Window CalibrationFixture::ProgramWindow() {
+    Window found = None;
+    WaitFor([&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+            return false;
+        for (unsigned i = 0; i < count && found == None; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.override_redirect)
+                found = children[i];
+        }
+        if (children) XFree(children);
+        return found != None;
+    });
+    return found;
+}
+
+std::string CalibrationFixture::SandboxDir() {
+    return ZELCAL_SANDBOX_ETC;
+}
+
+std::string CalibrationFixture::DataPath() const {
+    return SandboxDir() + "/" + program->dataFile;
+}
+
+std::string CalibrationFixture::ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void CalibrationFixture::WriteFile(const std::string &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool CalibrationFixture::Exists(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> CalibrationFixture::OtherEntries(const std::string &except) {
+    std::vector<std::string> names;
+    DIR *d = opendir(SandboxDir().c_str());
+    while (dirent *entry = d ? readdir(d) : nullptr) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != except) names.push_back(name);
+    }
+    if (d) closedir(d);
+    return names;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Before any X header: Xlib's None and Bool macros would break it.
+#include <gtest/gtest.h>
+
+#include "harness/FakeInput.h"
+#include "harness/ProgramRun.h"
+#include "harness/ScreenImage.h"
+#include "harness/VirtualScreen.h"
+
+#include <X11/Xlib.h>
+#include <optional>
+#include <string>
+
+// A program as the tests see it from outside: its name, data file and where
+// its crosses are in panel units.
+struct ProgramUnderTest {
+    const char *name;
+    const char *dataFile;
+    double panelMax;
+    double crossAt[2];
+};
+
+inline const ProgramUnderTest Zelcalpu{"zelcalpu", "ZeltDataP", 1023, {50, 973}};
+inline const ProgramUnderTest Zelcals{"zelcals", "ZeltDataS", 4095, {300, 3795}};
+
+inline const char *const DefaultMessage = "Please touch the cross !";
+inline const char *const DefaultFont = "-*-*-*-R-*-*-14-*";
+
+// Runs the programs built for the tests, whose files live in a sandbox
+// directory of the build tree that every test starts empty.
+class CalibrationFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Connects to a virtual screen of that size, started on first use.
+    void UseScreen(int width, int height);
+    void Start(const ProgramUnderTest &which, ProgramOptions options = {});
+    std::optional<ProgramEnd> End();
+
+    // The cross of point 0 or 1 as the running program must draw it.
+    ExpectedCross CrossOf(int point) const;
+    double CrossX(int point) const;
+    double CrossY(int point) const;
+    // Waits until the screen shows exactly the calibration screen for `point`.
+    bool ShowsCross(int point, const std::string &text = DefaultMessage,
+                    const std::string &font = DefaultFont);
+    // The calibration window, once it is on the screen.
+    Window ProgramWindow();
+
+    static std::string SandboxDir();
+    std::string DataPath() const;
+    static std::string ReadFile(const std::string &path);
+    static void WriteFile(const std::string &path, const std::string &text);
+    static bool Exists(const std::string &path);
+    // Names in the sandbox directory other than `except`.
+    static std::vector<std::string> OtherEntries(const std::string &except);
+
+    Display *dpy = nullptr;
+    const VirtualScreen *server = nullptr;
+    int W = 0;
+    int H = 0;
+    const ProgramUnderTest *program = nullptr;
+    RunningProgram run;
+};
