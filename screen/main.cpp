@@ -50,6 +50,7 @@ int main() {
     const int W = screen0->width;
     const int H = screen0->height;
 
+    FontRead();
     Font f1 = XLoadFont(d, displayFont);
     Window w = XCreateSimpleWindow(d, screen0->root, 0, 0, W, H, 0, screen0->black_pixel,
                                    screen0->white_pixel);

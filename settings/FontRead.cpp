@@ -1,0 +1,10 @@
+#include "MessageSettings.h"
+
+#include "profile/BuiltInChoices.h"
+
+void FontRead() {
+    std::FILE *file = std::fopen(SettingsFilePath.c_str(), "r");
+    if (!file) return;
+    ReadMessageSettings(file);
+    std::fclose(file);
+}

@@ -1,0 +1,68 @@
+#include "CalibrationFixture.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+using SettingsRunTest = CalibrationFixture;
+
+TEST_F(SettingsRunTest, DrawsTheTextOfTheFileInTheFontOfTheFile) {
+    UseScreen(1024, 768);
+    WriteFile(SandboxDir() + "/ZelFont", "Touch the red cross\n\n   fixed and the rest\n");
+    Start(Zelcals);
+    ASSERT_TRUE(ShowsCross(0, "Touch the red cross", "fixed"));
+    Touch(dpy, 77, 58);
+    ASSERT_TRUE(ShowsCross(1, "Touch the red cross", "fixed"));
+    Touch(dpy, 947, 709);
+    auto end = End();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(ReadFile(DataPath()), "9 4085 11 4078 1");
+}
+
+TEST_F(SettingsRunTest, AnEmptyFirstLineLeavesOnlyTheCross) {
+    UseScreen(800, 600);
+    WriteFile(SandboxDir() + "/ZelFont", "\n-misc-fixed-bold-r-normal--13-*\n");
+    Start(Zelcalpu);
+    ASSERT_TRUE(ShowsCross(0, "", "fixed"));
+    TapKey(dpy, XK_e);
+    auto end = End();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 2);
+}
+
+struct BadSettings {
+    const char *what;
+    const char *file;
+};
+
+void PrintTo(const BadSettings &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class BadSettingsTest : public CalibrationFixture,
+                        public ::testing::WithParamInterface<BadSettings> {};
+
+// No usable font: Xlib's own error report ends the program before any touch
+// is taken, and the calibration in effect stays.
+TEST_P(BadSettingsTest, EndsAtStartUpWritingNothing) {
+    UseScreen(1024, 768);
+    WriteFile(SandboxDir() + "/ZelFont", GetParam().file);
+    WriteFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    Start(Zelcalpu);
+    auto end = End();
+    ASSERT_TRUE(end.has_value()) << "the program kept running";
+    EXPECT_FALSE(end->exited && end->status == 0);
+    EXPECT_NE(StandardError(run).find("BadName"), std::string::npos) << StandardError(run);
+    EXPECT_EQ(ReadFile(SandboxDir() + "/ZeltDataP"), "40 990 60 980 0");
+    EXPECT_EQ(OtherEntries("ZeltDataP"), std::vector<std::string>{"ZelFont"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSettingsTest,
+    ::testing::Values(BadSettings{"empty file", ""}, BadSettings{"one line only", "Some text\n"},
+                      BadSettings{"no line break at all", "Touch here"},
+                      BadSettings{"a font that matches nothing",
+                                  "Text\n-nosuch-font-that-matches-nothing-*\n"}));
+
+} // namespace
