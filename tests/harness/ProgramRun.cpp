@@ -75,7 +75,12 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (options.unprivileged) DropToNobody();
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv;
+        for (const std::string &word : options.wrapper)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(const_cast<char *>(path.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);

@@ -5,11 +5,13 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <vector>
 
 struct ProgramOptions {
     std::string display;                  // DISPLAY for the program; empty to unset it
     rlim_t fileSizeLimit = RLIM_INFINITY; // RLIMIT_FSIZE, in bytes
     bool unprivileged = false;            // run as nobody when started as root
+    std::vector<std::string> wrapper;     // a command to run the program under, e.g. valgrind
 };
 
 struct RunningProgram {
