@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 // Replaces the file at `path` with `text` so that, whatever fails or however
 // the process ends, the file holds either its old contents or all of the new
@@ -9,4 +9,4 @@
 // process may set it), or gets mode 0644 when there was none.
 // Returns 0, or the errno of the step that failed; on failure the old file is
 // untouched and no temporary file is left behind.
-int ReplaceFileAtomically(const std::string &path, const std::string &text);
+int ReplaceFileAtomically(const char *path, const char *text, std::size_t length);

@@ -1,13 +1,14 @@
 #include "CalibrationRange.h"
 
 #include <climits>
-#include <cmath>
 
 int TruncateToInt(double value) {
-    double truncated = std::trunc(value);
-    if (truncated >= 2147483648.0) return INT_MAX;
-    if (truncated < -2147483648.0) return INT_MIN;
-    return static_cast<int>(truncated);
+    // Inside these bounds the conversion itself truncates toward zero.
+    if (value >= 2147483648.0)
+        return INT_MAX;
+    if (value <= -2147483649.0)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 CalibrationRange ComputeCalibration(const PanelProfile &profile, int W, int H, int minx, int maxx,
@@ -41,9 +42,13 @@ CalibrationRange ComputeCalibration(const PanelProfile &profile, int W, int H, i
                            TruncateToInt(dddmaxy)};
     // Only the outer bound of each edge is limited; an inverted panel may
     // legitimately have its minimum above its maximum.
-    if (range.minx < 0) range.minx = 0;
-    if (range.maxx > profile.PanelXmax) range.maxx = static_cast<int>(profile.PanelXmax);
-    if (range.miny < 0) range.miny = 0;
-    if (range.maxy > profile.PanelYmax) range.maxy = static_cast<int>(profile.PanelYmax);
+    if (range.minx < 0)
+        range.minx = 0;
+    if (range.maxx > profile.PanelXmax)
+        range.maxx = static_cast<int>(profile.PanelXmax);
+    if (range.miny < 0)
+        range.miny = 0;
+    if (range.maxy > profile.PanelYmax)
+        range.maxy = static_cast<int>(profile.PanelYmax);
     return range;
 }

@@ -3,23 +3,28 @@
 #include "AtomicFileReplace.h"
 #include "DataFileText.h"
 
-#include <fstream>
+#include <cstdio>
 
-DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const std::string &path, int W,
-                                    int H, int minx, int maxx, int miny, int maxy) {
+DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
+                                    int minx, int maxx, int miny, int maxy) {
     std::optional<CalibData> calibData;
-    {
-        std::ifstream file(path);
-        if (file.is_open()) calibData = ParseCalibData(file);
+    if (std::FILE *file = std::fopen(path, "r")) {
+        calibData = ParseCalibData(file);
+        std::fclose(file);
     }
-    if (calibData && (*calibData)[4] == 1) return {CalibOutcome::LeftAsFlagged, 0};
+    if (calibData && (*calibData)[4] == 1)
+        return {CalibOutcome::LeftAsFlagged, 0};
 
     CalibrationRange current{};
-    if (calibData) current = {(*calibData)[0], (*calibData)[1], (*calibData)[2], (*calibData)[3]};
+    if (calibData)
+        current = {(*calibData)[0], (*calibData)[1], (*calibData)[2], (*calibData)[3]};
     CalibrationRange range =
         ComputeCalibration(profile, W, H, minx, maxx, miny, maxy, calibData ? &current : nullptr);
 
-    int error = ReplaceFileAtomically(path, FormatCalibData(range));
-    if (error) return {CalibOutcome::WriteFailed, error};
+    char text[CalibTextSize];
+    std::size_t length = FormatCalibData(range, text);
+    int error = ReplaceFileAtomically(path, text, length);
+    if (error)
+        return {CalibOutcome::WriteFailed, error};
     return {CalibOutcome::Written, 0};
 }

@@ -2,8 +2,6 @@
 
 #include "profile/PanelProfile.h"
 
-#include <string>
-
 enum class CalibOutcome {
     Written,       // the new calibration is in the data file
     LeftAsFlagged, // the data file carries the flag 1 and was not touched
@@ -18,5 +16,5 @@ struct DataFileUpdateResult {
 // Composes the two touches (screen pixels on a W by H screen) with the
 // calibration in the data file at `path`, if any, and replaces the file with
 // the result, unless its flag is 1.
-DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const std::string &path, int W,
-                                    int H, int minx, int maxx, int miny, int maxy);
+DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
+                                    int minx, int maxx, int miny, int maxy);

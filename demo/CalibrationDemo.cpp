@@ -34,10 +34,10 @@ bool Demonstrate(const PanelProfile &profile, const VirtualScreen &server, Displ
         CrossArms arms = CrossArmsFor(profile, ScreenWidth, ScreenHeight, point);
         ExpectedCross cross{arms.horizontalX1, arms.horizontalX2, arms.horizontalY,
                             arms.verticalX,    arms.verticalY1,   arms.verticalY2};
-        ScreenImage expected = ExpectedScreen(dpy, "Please touch the cross !",
-                                              "-*-*-*-R-*-*-14-*", cross);
-        std::string shot = std::string(ZELCAL_DEMO_DIR) + "/" + name + "-point" +
-                           std::to_string(point) + ".png";
+        ScreenImage expected =
+            ExpectedScreen(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross);
+        std::string shot =
+            std::string(ZELCAL_DEMO_DIR) + "/" + name + "-point" + std::to_string(point) + ".png";
         if (!WaitForScreen(dpy, expected, shot)) {
             std::fprintf(stderr, "%s: the cross of point %d did not appear\n", name.c_str(), point);
             KillProgram(run);

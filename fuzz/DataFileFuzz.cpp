@@ -5,14 +5,14 @@
 #include "calib/DataFileText.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <string>
 
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 void Calibrate(const PanelProfile &profile, const CalibData &data, int W, int H) {
@@ -26,8 +26,11 @@ void Calibrate(const PanelProfile &profile, const CalibData &data, int W, int H)
         Check(range.maxx <= profile.PanelXmax && range.maxy <= profile.PanelYmax);
 
         // What is written must read back as the same calibration, flagged.
-        std::istringstream written(FormatCalibData(range));
+        char text[CalibTextSize];
+        std::size_t length = FormatCalibData(range, text);
+        std::FILE *written = fmemopen(text, length, "r");
         auto back = ParseCalibData(written);
+        std::fclose(written);
         Check(back.has_value());
         Check((*back)[0] == range.minx && (*back)[1] == range.maxx && (*back)[2] == range.miny &&
               (*back)[3] == range.maxy && (*back)[4] == 1);
@@ -37,9 +40,15 @@ void Calibrate(const PanelProfile &profile, const CalibData &data, int W, int H)
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-    std::istringstream file(std::string(reinterpret_cast<const char *>(bytes), size));
+    // fmemopen refuses an empty buffer; /dev/null is the same empty file.
+    std::FILE *file =
+        size > 0 ? fmemopen(const_cast<uint8_t *>(bytes), size, "r") : std::fopen("/dev/null", "r");
+    if (!file)
+        return 0;
     std::optional<CalibData> data = ParseCalibData(file);
-    if (!data || (*data)[4] == 1) return 0;
+    std::fclose(file);
+    if (!data || (*data)[4] == 1)
+        return 0;
     for (const PanelProfile *profile : {&PROFILE_10BIT, &PROFILE_12BIT}) {
         Calibrate(*profile, *data, 1024, 768);
         Calibrate(*profile, *data, 1, 1);

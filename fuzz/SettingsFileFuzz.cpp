@@ -10,7 +10,8 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 } // namespace
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     // fmemopen refuses an empty buffer; /dev/null is the same empty file.
     std::FILE *file =
         size > 0 ? fmemopen(const_cast<uint8_t *>(bytes), size, "r") : std::fopen("/dev/null", "r");
-    if (!file) return 0;
+    if (!file)
+        return 0;
     ReadMessageSettings(file);
     std::fclose(file);
 

@@ -1,5 +1,8 @@
 #include "BuiltInChoices.h"
 
+#include <climits>
+#include <cstdio>
+
 #ifndef ZELCAL_PROFILE
 #error "ZELCAL_PROFILE must name the panel profile of the program being built"
 #endif
@@ -8,5 +11,11 @@
 #endif
 
 const PanelProfile &Profile = ZELCAL_PROFILE;
-const std::string DataFilePath = std::string(ZELCAL_SYSCONFDIR) + "/" + ZELCAL_PROFILE.dataFileName;
-const std::string SettingsFilePath = std::string(ZELCAL_SYSCONFDIR) + "/ZelFont";
+const char *const SettingsFilePath = ZELCAL_SYSCONFDIR "/ZelFont";
+
+const char *DataFilePath() {
+    static char path[PATH_MAX];
+    if (!path[0])
+        std::snprintf(path, sizeof path, "%s/%s", ZELCAL_SYSCONFDIR, Profile.dataFileName);
+    return path;
+}

@@ -76,10 +76,12 @@ int main() {
             break;
         case KeyPress:
             XLookupString(&e.xkey, string, sizeof string, &key, nullptr);
-            if (key == XK_e) std::exit(ExitCancelled);
+            if (key == XK_e)
+                std::exit(ExitCancelled);
             break;
         case ButtonRelease:
-            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y)) break;
+            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y))
+                break;
             xCalibPoint[hosPointNum] = e.xbutton.x;
             yCalibPoint[hosPointNum] = e.xbutton.y;
             ++hosPointNum;

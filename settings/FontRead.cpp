@@ -3,8 +3,9 @@
 #include "profile/BuiltInChoices.h"
 
 void FontRead() {
-    std::FILE *file = std::fopen(SettingsFilePath.c_str(), "r");
-    if (!file) return;
+    std::FILE *file = std::fopen(SettingsFilePath, "r");
+    if (!file)
+        return;
     ReadMessageSettings(file);
     std::fclose(file);
 }

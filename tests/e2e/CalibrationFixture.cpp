@@ -17,7 +17,8 @@ void CalibrationFixture::SetUp() {
 
 void CalibrationFixture::TearDown() {
     KillProgram(run);
-    if (dpy) XCloseDisplay(dpy);
+    if (dpy)
+        XCloseDisplay(dpy);
     dpy = nullptr;
     chmod(SandboxDir().c_str(), 0755);
 }
@@ -34,7 +35,8 @@ void CalibrationFixture::UseScreen(int width, int height) {
 
 void CalibrationFixture::Start(const ProgramUnderTest &which, ProgramOptions options) {
     program = &which;
-    if (options.display.empty() && server) options.display = server->display;
+    if (options.display.empty() && server)
+        options.display = server->display;
     run = StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + which.name, options);
 }
 
@@ -60,7 +62,8 @@ bool CalibrationFixture::ShowsCross(int point, const std::string &text, const st
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char &c : name)
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     return WaitForScreen(dpy, ExpectedScreen(dpy, text, font, CrossOf(point)),
                          name + "-point" + std::to_string(point));
 }
@@ -78,7 +81,8 @@ Window CalibrationFixture::ProgramWindow() {
                 attributes.map_state == IsViewable && attributes.override_redirect)
                 found = children[i];
         }
-        if (children) XFree(children);
+        if (children)
+            XFree(children);
         return found != None;
     });
     return found;
@@ -113,8 +117,10 @@ std::vector<std::string> CalibrationFixture::OtherEntries(const std::string &exc
     DIR *d = opendir(SandboxDir().c_str());
     while (dirent *entry = d ? readdir(d) : nullptr) {
         std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != except) names.push_back(name);
+        if (name != "." && name != ".." && name != except)
+            names.push_back(name);
     }
-    if (d) closedir(d);
+    if (d)
+        closedir(d);
     return names;
 }

@@ -191,11 +191,14 @@ TEST_P(KeyTest, OnlyLowerCaseECancels) {
         Touch(dpy, 52, 49);
         ASSERT_TRUE(ShowsCross(1));
     }
-    if (c.capsLock) TapKey(dpy, XK_Caps_Lock);
+    if (c.capsLock)
+        TapKey(dpy, XK_Caps_Lock);
     TapKey(dpy, c.key, c.modifier);
-    if (c.capsLock) TapKey(dpy, XK_Caps_Lock);
+    if (c.capsLock)
+        TapKey(dpy, XK_Caps_Lock);
     if (!c.ends) {
-        if (c.touchesBefore == 0) Touch(dpy, 52, 49);
+        if (c.touchesBefore == 0)
+            Touch(dpy, 52, 49);
         Touch(dpy, 985, 742);
     }
 

@@ -107,7 +107,8 @@ TEST_F(FaultRunTest, AFloodOfStrayTouchesAndKeysIsIgnored) {
     ASSERT_TRUE(ShowsCross(1));
     for (int i = 0; i < 3000; ++i) {
         Touch(dpy, i % 760, i % 570, 1 + i % 5);
-        if (i % 10 == 0) TapKey(dpy, XK_space);
+        if (i % 10 == 0)
+            TapKey(dpy, XK_space);
     }
     Touch(dpy, 985, 742);
 

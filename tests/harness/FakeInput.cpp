@@ -26,9 +26,11 @@ void Touch(Display *dpy, int x, int y, unsigned button) {
 void TapKey(Display *dpy, KeySym key, KeySym modifier) {
     KeyCode modifierCode = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy, modifier);
     KeyCode code = XKeysymToKeycode(dpy, key);
-    if (modifierCode) XTestFakeKeyEvent(dpy, modifierCode, True, CurrentTime);
+    if (modifierCode)
+        XTestFakeKeyEvent(dpy, modifierCode, True, CurrentTime);
     XTestFakeKeyEvent(dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    if (modifierCode) XTestFakeKeyEvent(dpy, modifierCode, False, CurrentTime);
+    if (modifierCode)
+        XTestFakeKeyEvent(dpy, modifierCode, False, CurrentTime);
     XFlush(dpy);
 }

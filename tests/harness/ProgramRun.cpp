@@ -14,16 +14,20 @@ namespace {
 constexpr uid_t NobodyId = 65534;
 
 void DropToNobody() {
-    if (geteuid() != 0) return;
-    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(126);
+    if (geteuid() != 0)
+        return;
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)
+        _exit(126);
 }
 
 void Drain(int fd, std::string &into) {
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     char buffer[4096];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) return;
+        if (got <= 0)
+            return;
         into.append(buffer, static_cast<size_t>(got));
     }
 }
@@ -43,8 +47,10 @@ ProgramEnd EndFromStatus(int status) {
 void CollectOutput(RunningProgram &program) {
     Drain(program.outFd, program.out);
     Drain(program.errFd, program.err);
-    if (program.outFd >= 0) close(program.outFd);
-    if (program.errFd >= 0) close(program.errFd);
+    if (program.outFd >= 0)
+        close(program.outFd);
+    if (program.errFd >= 0)
+        close(program.errFd);
     program.outFd = program.errFd = -1;
 }
 
@@ -57,7 +63,8 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
         std::abort();
 
     program.pid = fork();
-    if (program.pid < 0) std::abort();
+    if (program.pid < 0)
+        std::abort();
     if (program.pid == 0) {
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
@@ -74,11 +81,14 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
             rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (options.unprivileged) DropToNobody();
+        if (options.unprivileged)
+            DropToNobody();
         std::vector<char *> argv;
         for (const std::string &word : options.wrapper)
             argv.push_back(const_cast<char *>(word.c_str()));
         argv.push_back(const_cast<char *>(path.c_str()));
+        for (const std::string &word : options.arguments)
+            argv.push_back(const_cast<char *>(word.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -91,11 +101,14 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
 }
 
 bool StillRunning(RunningProgram &program, ProgramEnd *end) {
-    if (program.pid <= 0) return false;
+    if (program.pid <= 0)
+        return false;
     int status;
     pid_t done = waitpid(program.pid, &status, WNOHANG);
-    if (done == 0) return true;
-    if (done == program.pid && end) *end = EndFromStatus(status);
+    if (done == 0)
+        return true;
+    if (done == program.pid && end)
+        *end = EndFromStatus(status);
     program.pid = -1;
     CollectOutput(program);
     return false;
@@ -103,13 +116,15 @@ bool StillRunning(RunningProgram &program, ProgramEnd *end) {
 
 std::optional<ProgramEnd> WaitForEnd(RunningProgram &program, std::chrono::milliseconds limit) {
     ProgramEnd end;
-    if (WaitFor([&] { return !StillRunning(program, &end); }, limit)) return end;
+    if (WaitFor([&] { return !StillRunning(program, &end); }, limit))
+        return end;
     KillProgram(program);
     return std::nullopt;
 }
 
 void KillProgram(RunningProgram &program) {
-    if (program.pid <= 0) return;
+    if (program.pid <= 0)
+        return;
     kill(program.pid, SIGKILL);
     waitpid(program.pid, nullptr, 0);
     program.pid = -1;

@@ -11,7 +11,8 @@ namespace {
 ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     ScreenImage image;
     XImage *x = XGetImage(dpy, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (!x) return image;
+    if (!x)
+        return image;
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<std::size_t>(width) * height);

@@ -30,12 +30,14 @@ struct SharedScreens {
 
 VirtualScreen StartVirtualScreen(int width, int height) {
     int ready[2];
-    if (pipe(ready) != 0) Fail("pipe");
+    if (pipe(ready) != 0)
+        Fail("pipe");
     std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::string fd = std::to_string(ready[1]);
 
     pid_t pid = fork();
-    if (pid < 0) Fail("fork");
+    if (pid < 0)
+        Fail("fork");
     if (pid == 0) {
         close(ready[0]);
         int quiet = open("/dev/null", O_RDWR);
@@ -53,12 +55,16 @@ VirtualScreen StartVirtualScreen(int width, int height) {
     for (;;) {
         pollfd wait{ready[0], POLLIN, 0};
         int polled = poll(&wait, 1, 60000);
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) Fail("no display number within a minute");
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            Fail("no display number within a minute");
         char c;
         ssize_t got = read(ready[0], &c, 1);
-        if (got <= 0) Fail("Xvfb ended before it was ready (is the xvfb package installed?)");
-        if (c == '\n') break;
+        if (got <= 0)
+            Fail("Xvfb ended before it was ready (is the xvfb package installed?)");
+        if (c == '\n')
+            break;
         number += c;
     }
     close(ready[0]);
@@ -66,7 +72,8 @@ VirtualScreen StartVirtualScreen(int width, int height) {
 }
 
 void StopVirtualScreen(VirtualScreen &screen) {
-    if (screen.pid <= 0) return;
+    if (screen.pid <= 0)
+        return;
     kill(screen.pid, SIGTERM);
     waitpid(screen.pid, nullptr, 0);
     screen.pid = -1;

@@ -1,13 +1,23 @@
 #include "calib/DataFileText.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
+#include <string>
 
 namespace {
 
 std::optional<CalibData> Parse(const std::string &text) {
-    std::istringstream in(text);
-    return ParseCalibData(in);
+    // fmemopen refuses an empty buffer; /dev/null is the same empty file.
+    std::FILE *file = text.empty() ? std::fopen("/dev/null", "r")
+                                   : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    auto values = ParseCalibData(file);
+    std::fclose(file);
+    return values;
+}
+
+std::string Format(const CalibrationRange &range) {
+    char text[CalibTextSize];
+    std::size_t length = FormatCalibData(range, text);
+    return std::string(text, length);
 }
 
 TEST(DataFileTextTest, ReadsFiveIntegersSeparatedByAnyWhitespace) {
@@ -23,6 +33,7 @@ TEST(DataFileTextTest, ReadsFiveIntegersSeparatedByAnyWhitespace) {
         {"1 2 3 4 5garbage", {1, 2, 3, 4, 5}},
         {"2147483647 -2147483648 0 0 0", {2147483647, -2147483648, 0, 0, 0}},
         {"0000000000000000000000012 1 1 1 1", {12, 1, 1, 1, 1}},
+        {"1+2+3+4-5", {1, 2, 3, 4, -5}},
     };
     for (const auto &c : cases) {
         auto got = Parse(c.text);
@@ -43,15 +54,18 @@ TEST(DataFileTextTest, AnythingLessThanFiveIntsHoldsNoCalibration) {
         "1 1 1 1 -2147483649",
         "99999999999999999999999 0 0 0 0",
         "+ 1 2 3 4 5",
+        "- 1 2 3 4 5",
+        "1 2 3 4 +",
+        "1 2 3 4 2147483648",
+        "1 2 3 4 -000000000000000000000002147483649",
     };
     for (const char *text : cases)
         EXPECT_FALSE(Parse(text).has_value()) << '"' << text << '"';
 }
 
 TEST(DataFileTextTest, WritesSingleSpacesFlagOneAndNoLineBreak) {
-    EXPECT_EQ(FormatCalibData({1, 1023, 15, 1023}), "1 1023 15 1023 1");
-    EXPECT_EQ(FormatCalibData({-2147483647 - 1, 2147483647, 0, -7}),
-              "-2147483648 2147483647 0 -7 1");
+    EXPECT_EQ(Format({1, 1023, 15, 1023}), "1 1023 15 1023 1");
+    EXPECT_EQ(Format({-2147483647 - 1, 2147483647, 0, -7}), "-2147483648 2147483647 0 -7 1");
 }
 
 } // namespace

@@ -45,7 +45,7 @@ class DataFileUpdateTest : public ::testing::Test {
     }
     // The touches of the usual 10-bit example on a 1024 by 768 screen.
     DataFileUpdateResult Update() {
-        return UpdateDataFile(PROFILE_10BIT, path, 1024, 768, 52, 985, 49, 742);
+        return UpdateDataFile(PROFILE_10BIT, path.c_str(), 1024, 768, 52, 985, 49, 742);
     }
 
     std::string dir;

@@ -51,7 +51,8 @@ TEST_P(MessageSettingsTest, TakesTheFirstLineAndTheNextWord) {
     std::memset(Message_Coad, 'q', sizeof Message_Coad - 1);
 
     std::FILE *file = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "r");
-    if (c.file.empty()) file = std::fopen("/dev/null", "r");
+    if (c.file.empty())
+        file = std::fopen("/dev/null", "r");
     ASSERT_NE(file, nullptr);
     ReadMessageSettings(file);
     std::fclose(file);

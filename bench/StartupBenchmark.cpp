@@ -1,0 +1,198 @@
+// Measures, on a virtual screen, how fast the calibration program shows its
+// first frame next to the floor (a minimal Xlib client) and next to
+// xinput_calibrator, alternating runs; then the time from a touch to the
+// second cross, resident memory, CPU used while waiting, and memory after a
+// flood of stray touches.
+
+#include "harness/FakeInput.h"
+#include "harness/ProgramRun.h"
+#include "harness/VirtualScreen.h"
+
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int W = 1024;
+constexpr int H = 768;
+
+struct Probe {
+    int x, y;
+    unsigned long rgb;
+};
+
+struct Contender {
+    std::string name;
+    std::string path;
+    std::vector<Probe> firstFrame; // all of these show once the first frame is complete
+    std::vector<double> startMs;
+    std::vector<long> rssKb;
+    std::vector<double> idleCpuMs;
+};
+
+unsigned long PixelAt(Display *dpy, int x, int y) {
+    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool Shows(Display *dpy, const std::vector<Probe> &probes) {
+    for (const Probe &p : probes)
+        if (PixelAt(dpy, p.x, p.y) != p.rgb)
+            return false;
+    return true;
+}
+
+// Polls without sleeping long: the figures are a few milliseconds.
+bool WaitUntilShown(Display *dpy, const std::vector<Probe> &probes) {
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        if (Shows(dpy, probes))
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
+long StatusField(pid_t pid, const char *field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::string(field).size() + 1);
+    return -1;
+}
+
+double CpuMs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i)
+        fields >> skip;
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+    VirtualScreen server = StartVirtualScreen(W, H);
+    Display *dpy = XOpenDisplay(server.display.c_str());
+    if (!dpy)
+        return 1;
+
+    const unsigned long red = 0xff0000, white = 0xffffff, black = 0, grey = 0xbebebe;
+    // The cross of the first point is drawn after the text, so its centre
+    // turning red means the whole first frame has been drawn.
+    std::vector<Contender> contenders = {
+        {"zelcalpu", ZELCAL_BENCH_PROGRAM, {{50, 37, red}}, {}, {}, {}},
+        {"floor (minimal Xlib client)",
+         ZELCAL_BENCH_FLOOR,
+         {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}},
+         {},
+         {},
+         {}},
+    };
+    bool withCalibrator = access("/usr/bin/xinput_calibrator", X_OK) == 0;
+    if (withCalibrator)
+        contenders.push_back({"xinput_calibrator --fake",
+                              "/usr/bin/xinput_calibrator",
+                              {{110, 96, red}, {300, 250, grey}},
+                              {},
+                              {},
+                              {}});
+    else
+        std::printf("xinput_calibrator is not installed: left out\n");
+
+    ProgramOptions options;
+    options.display = server.display;
+    std::vector<double> touchToSecondCross;
+    long floodBefore = 0, floodAfter = 0;
+
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            // Alternate the order so that no contender always goes first.
+            Contender &c = contenders[(k + round) % contenders.size()];
+            ProgramOptions run = options;
+            if (c.path == "/usr/bin/xinput_calibrator")
+                run.arguments = {"--fake"};
+            Clock::time_point start = Clock::now();
+            RunningProgram program = StartProgram(c.path, run);
+            if (!WaitUntilShown(dpy, c.firstFrame)) {
+                std::fprintf(stderr, "%s: no first frame\n", c.name.c_str());
+                return 1;
+            }
+            c.startMs.push_back(Ms(Clock::now() - start));
+            c.rssKb.push_back(StatusField(program.pid, "VmRSS:"));
+
+            if (round < 3) {
+                double before = CpuMs(program.pid);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                c.idleCpuMs.push_back(CpuMs(program.pid) - before);
+            }
+            if (c.name == "zelcalpu") {
+                if (round == 0) {
+                    floodBefore = StatusField(program.pid, "VmRSS:");
+                    for (int i = 0; i < 20000; ++i)
+                        Touch(dpy, 400 + i % 500, 300 + i % 400, 1 + i % 3);
+                }
+                Clock::time_point touched = Clock::now();
+                Touch(dpy, 50, 37);
+                if (!WaitUntilShown(dpy, {{973, 730, red}}))
+                    return 1;
+                touchToSecondCross.push_back(Ms(Clock::now() - touched));
+                if (round == 0)
+                    floodAfter = StatusField(program.pid, "VmRSS:");
+            }
+            KillProgram(program);
+            // The next run starts on a bare screen.
+            WaitUntilShown(dpy, {{50, 37, black}, {W / 2, H / 2 - 9, black}, {110, 96, black}});
+        }
+    }
+
+    std::printf("%d alternating rounds on a %dx%d Xvfb screen\n\n", rounds, W, H);
+    std::printf("%-30s %14s %10s %14s\n", "program", "first frame", "RSS", "CPU idle 1 s");
+    double floor = Median(contenders[1].startMs);
+    for (const Contender &c : contenders) {
+        std::vector<double> rss(c.rssKb.begin(), c.rssKb.end());
+        std::printf("%-30s %11.2f ms %7.0f kB %11.1f ms\n", c.name.c_str(), Median(c.startMs),
+                    Median(rss), Median(c.idleCpuMs));
+    }
+    std::printf("\nfirst frame, zelcalpu / floor: %.3f\n", Median(contenders[0].startMs) / floor);
+    if (withCalibrator)
+        std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n",
+                    Median(contenders[0].startMs) / Median(contenders[2].startMs));
+    std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));
+    std::printf("zelcalpu RSS before / after 20000 stray touches: %ld kB / %ld kB\n", floodBefore,
+                floodAfter);
+
+    XCloseDisplay(dpy);
+    StopVirtualScreen(server);
+    return 0;
+}
