@@ -1,5 +1,7 @@
 // The floor for any X program's first frame: the same full-screen window,
-// one line drawn on the first exposure, nothing else.
+// one line drawn on the first exposure, nothing else. Built a second time
+// with LOAD_DEFAULT_FONT, to show what opening the calibration screen's
+// default font adds to it.
 
 #include <X11/Xlib.h>
 
@@ -8,6 +10,9 @@ int main() {
     if (!d)
         return 1;
     Screen *screen = ScreenOfDisplay(d, 0);
+#ifdef LOAD_DEFAULT_FONT
+    XLoadFont(d, "-*-*-*-R-*-*-14-*");
+#endif
     Window w = XCreateSimpleWindow(d, screen->root, 0, 0, screen->width, screen->height, 0,
                                    screen->black_pixel, screen->white_pixel);
     XSetWindowAttributes att;

@@ -34,6 +34,8 @@ struct Probe {
 struct Contender {
     std::string name;
     std::string path;
+    std::vector<std::string> arguments;
+    std::string settings;          // a settings file for the run, when not empty
     std::vector<Probe> firstFrame; // all of these show once the first frame is complete
     std::vector<double> startMs;
     std::vector<long> rssKb;
@@ -110,25 +112,36 @@ int main(int argc, char **argv) {
     const unsigned long red = 0xff0000, white = 0xffffff, black = 0, grey = 0xbebebe;
     // The cross of the first point is drawn after the text, so its centre
     // turning red means the whole first frame has been drawn.
+    const std::vector<Probe> crossDrawn = {{50, 37, red}};
+    const std::vector<Probe> lineDrawn = {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}};
+    enum { Zelcal, ZelcalFixed, Floor, FloorFont, Calibrator };
     std::vector<Contender> contenders = {
-        {"zelcalpu", ZELCAL_BENCH_PROGRAM, {{50, 37, red}}, {}, {}, {}},
-        {"floor (minimal Xlib client)",
-         ZELCAL_BENCH_FLOOR,
-         {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}},
+        {"zelcalpu", ZELCAL_BENCH_PROGRAM, {}, "", crossDrawn, {}, {}, {}},
+        {"zelcalpu, font fixed",
+         ZELCAL_BENCH_PROGRAM,
+         {},
+         "Please touch the cross !\nfixed\n",
+         crossDrawn,
          {},
          {},
          {}},
+        {"floor (minimal Xlib client)", ZELCAL_BENCH_FLOOR, {}, "", lineDrawn, {}, {}, {}},
+        {"floor + default font", ZELCAL_BENCH_FLOOR_FONT, {}, "", lineDrawn, {}, {}, {}},
     };
     bool withCalibrator = access("/usr/bin/xinput_calibrator", X_OK) == 0;
     if (withCalibrator)
         contenders.push_back({"xinput_calibrator --fake",
                               "/usr/bin/xinput_calibrator",
+                              {"--fake"},
+                              "",
                               {{110, 96, red}, {300, 250, grey}},
                               {},
                               {},
                               {}});
     else
         std::printf("xinput_calibrator is not installed: left out\n");
+    const std::string settingsPath = std::string(ZELCAL_BENCH_ETC) + "/ZelFont";
+    unlink(settingsPath.c_str());
 
     ProgramOptions options;
     options.display = server.display;
@@ -140,8 +153,9 @@ int main(int argc, char **argv) {
             // Alternate the order so that no contender always goes first.
             Contender &c = contenders[(k + round) % contenders.size()];
             ProgramOptions run = options;
-            if (c.path == "/usr/bin/xinput_calibrator")
-                run.arguments = {"--fake"};
+            run.arguments = c.arguments;
+            if (!c.settings.empty())
+                std::ofstream(settingsPath) << c.settings;
             Clock::time_point start = Clock::now();
             RunningProgram program = StartProgram(c.path, run);
             if (!WaitUntilShown(dpy, c.firstFrame)) {
@@ -149,6 +163,7 @@ int main(int argc, char **argv) {
                 return 1;
             }
             c.startMs.push_back(Ms(Clock::now() - start));
+            unlink(settingsPath.c_str());
             c.rssKb.push_back(StatusField(program.pid, "VmRSS:"));
 
             if (round < 3) {
@@ -156,7 +171,7 @@ int main(int argc, char **argv) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 c.idleCpuMs.push_back(CpuMs(program.pid) - before);
             }
-            if (c.name == "zelcalpu") {
+            if (&c == &contenders[Zelcal]) {
                 if (round == 0) {
                     floodBefore = StatusField(program.pid, "VmRSS:");
                     for (int i = 0; i < 20000; ++i)
@@ -176,18 +191,21 @@ int main(int argc, char **argv) {
         }
     }
 
-    std::printf("%d alternating rounds on a %dx%d Xvfb screen\n\n", rounds, W, H);
-    std::printf("%-30s %14s %10s %14s\n", "program", "first frame", "RSS", "CPU idle 1 s");
-    double floor = Median(contenders[1].startMs);
+    std::printf("%d alternating rounds on a %dx%d Xvfb screen, medians\n\n", rounds, W, H);
+    std::printf("%-28s %13s %9s %14s\n", "program", "first frame", "RSS", "CPU idle 1 s");
     for (const Contender &c : contenders) {
         std::vector<double> rss(c.rssKb.begin(), c.rssKb.end());
-        std::printf("%-30s %11.2f ms %7.0f kB %11.1f ms\n", c.name.c_str(), Median(c.startMs),
+        std::printf("%-28s %10.2f ms %6.0f kB %11.1f ms\n", c.name.c_str(), Median(c.startMs),
                     Median(rss), Median(c.idleCpuMs));
     }
-    std::printf("\nfirst frame, zelcalpu / floor: %.3f\n", Median(contenders[0].startMs) / floor);
+    auto ratio = [&](int a, int b) {
+        return Median(contenders[a].startMs) / Median(contenders[b].startMs);
+    };
+    std::printf("\nfirst frame, zelcalpu / floor: %.3f\n", ratio(Zelcal, Floor));
+    std::printf("first frame, zelcalpu / (floor + default font): %.3f\n", ratio(Zelcal, FloorFont));
+    std::printf("first frame, zelcalpu with font fixed / floor: %.3f\n", ratio(ZelcalFixed, Floor));
     if (withCalibrator)
-        std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n",
-                    Median(contenders[0].startMs) / Median(contenders[2].startMs));
+        std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n", ratio(Zelcal, Calibrator));
     std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));
     std::printf("zelcalpu RSS before / after 20000 stray touches: %ld kB / %ld kB\n", floodBefore,
                 floodAfter);
