@@ -4,6 +4,8 @@
 #include "calib/CalibrationRange.h"
 #include "calib/DataFileText.h"
 
+#include "harness/MemoryFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +42,7 @@ void Calibrate(const PanelProfile &profile, const CalibData &data, int W, int H)
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-    // fmemopen refuses an empty buffer; /dev/null is the same empty file.
-    std::FILE *file =
-        size > 0 ? fmemopen(const_cast<uint8_t *>(bytes), size, "r") : std::fopen("/dev/null", "r");
+    std::FILE *file = OpenMemoryFile(bytes, size);
     if (!file)
         return 0;
     std::optional<CalibData> data = ParseCalibData(file);

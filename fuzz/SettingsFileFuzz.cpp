@@ -3,6 +3,8 @@
 
 #include "settings/MessageSettings.h"
 
+#include "harness/MemoryFile.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +19,7 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
-    // fmemopen refuses an empty buffer; /dev/null is the same empty file.
-    std::FILE *file =
-        size > 0 ? fmemopen(const_cast<uint8_t *>(bytes), size, "r") : std::fopen("/dev/null", "r");
+    std::FILE *file = OpenMemoryFile(bytes, size);
     if (!file)
         return 0;
     ReadMessageSettings(file);

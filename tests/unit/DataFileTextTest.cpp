@@ -1,4 +1,5 @@
 #include "calib/DataFileText.h"
+#include "harness/MemoryFile.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -6,9 +7,7 @@
 namespace {
 
 std::optional<CalibData> Parse(const std::string &text) {
-    // fmemopen refuses an empty buffer; /dev/null is the same empty file.
-    std::FILE *file = text.empty() ? std::fopen("/dev/null", "r")
-                                   : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    std::FILE *file = OpenMemoryFile(text.data(), text.size());
     auto values = ParseCalibData(file);
     std::fclose(file);
     return values;

@@ -1,4 +1,5 @@
 #include "settings/MessageSettings.h"
+#include "harness/MemoryFile.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ TEST_P(MessageSettingsTest, TakesTheFirstLineAndTheNextWord) {
     std::memset(Message_Name, 'q', sizeof Message_Name - 1);
     std::memset(Message_Coad, 'q', sizeof Message_Coad - 1);
 
-    std::FILE *file = fmemopen(const_cast<char *>(c.file.data()), c.file.size(), "r");
-    if (c.file.empty())
-        file = std::fopen("/dev/null", "r");
+    std::FILE *file = OpenMemoryFile(c.file.data(), c.file.size());
     ASSERT_NE(file, nullptr);
     ReadMessageSettings(file);
     std::fclose(file);
