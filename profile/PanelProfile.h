@@ -13,7 +13,8 @@ struct PanelProfile {
     const char *dataFileName; // inside the build-time configuration directory
 };
 
-inline constexpr PanelProfile PROFILE_10BIT{"zelcalpu", 1023, 1023,       {50, 973},
-                                            {50, 973},  50,   "ZeltDataP"};
-inline constexpr PanelProfile PROFILE_12BIT{"zelcals",   4095, 4095,       {300, 3795},
-                                            {300, 3795}, 300,  "ZeltDataS"};
+// clang-format off
+//                                          program     max X  max Y  u            v            Posoffset  data file
+inline constexpr PanelProfile PROFILE_10BIT{"zelcalpu", 1023,  1023,  {50, 973},   {50, 973},   50,        "ZeltDataP"};
+inline constexpr PanelProfile PROFILE_12BIT{"zelcals",  4095,  4095,  {300, 3795}, {300, 3795}, 300,       "ZeltDataS"};
+// clang-format on
