@@ -88,6 +88,35 @@ double CpuMs(pid_t pid) {
     return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
+// Returns once the program has handled every event sent to it so far: an
+// exposure queued behind them must clear a mark drawn on its window.
+bool CatchUp(Display *dpy) {
+    Window root, parent, *children = nullptr, target = None;
+    unsigned count = 0;
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.override_redirect)
+            target = children[i];
+    }
+    if (children)
+        XFree(children);
+    if (target == None)
+        return false;
+    GC gc = XCreateGC(dpy, target, 0, nullptr);
+    XFillRectangle(dpy, target, gc, 600, 100, 20, 20);
+    XFreeGC(dpy, gc);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 300, 300, 10, 10, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(dpy, cover);
+    XDestroyWindow(dpy, cover);
+    XSync(dpy, False);
+    return WaitUntilShown(dpy, {{610, 110, 0xffffff}});
+}
+
 double Median(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -146,7 +175,7 @@ int main(int argc, char **argv) {
     ProgramOptions options;
     options.display = server.display;
     std::vector<double> touchToSecondCross;
-    long floodBefore = 0, floodAfter = 0;
+    std::vector<long> floodRss; // before the first flood, then after each
 
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < contenders.size(); ++k) {
@@ -173,17 +202,20 @@ int main(int argc, char **argv) {
             }
             if (&c == &contenders[Zelcal]) {
                 if (round == 0) {
-                    floodBefore = StatusField(program.pid, "VmRSS:");
-                    for (int i = 0; i < 20000; ++i)
-                        Touch(dpy, 400 + i % 500, 300 + i % 400, 1 + i % 3);
+                    floodRss.push_back(StatusField(program.pid, "VmRSS:"));
+                    for (int flood = 0; flood < 3; ++flood) {
+                        for (int i = 0; i < 20000; ++i)
+                            Touch(dpy, 400 + i % 500, 300 + i % 400, 1 + i % 3);
+                        if (!CatchUp(dpy))
+                            return 1;
+                        floodRss.push_back(StatusField(program.pid, "VmRSS:"));
+                    }
                 }
                 Clock::time_point touched = Clock::now();
                 Touch(dpy, 50, 37);
                 if (!WaitUntilShown(dpy, {{973, 730, red}}))
                     return 1;
                 touchToSecondCross.push_back(Ms(Clock::now() - touched));
-                if (round == 0)
-                    floodAfter = StatusField(program.pid, "VmRSS:");
             }
             KillProgram(program);
             // The next run starts on a bare screen.
@@ -207,8 +239,10 @@ int main(int argc, char **argv) {
     if (withCalibrator)
         std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n", ratio(Zelcal, Calibrator));
     std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));
-    std::printf("zelcalpu RSS before / after 20000 stray touches: %ld kB / %ld kB\n", floodBefore,
-                floodAfter);
+    std::printf("zelcalpu RSS before and after each of three floods of 20000 stray touches:");
+    for (long kb : floodRss)
+        std::printf(" %ld kB", kb);
+    std::printf("\n");
 
     XCloseDisplay(dpy);
     StopVirtualScreen(server);
