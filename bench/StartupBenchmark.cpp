@@ -7,6 +7,7 @@
 #include "harness/FakeInput.h"
 #include "harness/ProgramRun.h"
 #include "harness/VirtualScreen.h"
+#include "harness/WindowPoking.h"
 
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -91,30 +92,11 @@ double CpuMs(pid_t pid) {
 // Returns once the program has handled every event sent to it so far: an
 // exposure queued behind them must clear a mark drawn on its window.
 bool CatchUp(Display *dpy) {
-    Window root, parent, *children = nullptr, target = None;
-    unsigned count = 0;
-    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-            attributes.map_state == IsViewable && attributes.override_redirect)
-            target = children[i];
-    }
-    if (children)
-        XFree(children);
-    if (target == None)
+    Window w = FindCalibrationWindow(dpy);
+    if (w == None)
         return false;
-    GC gc = XCreateGC(dpy, target, 0, nullptr);
-    XFillRectangle(dpy, target, gc, 600, 100, 20, 20);
-    XFreeGC(dpy, gc);
-    XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
-    Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 300, 300, 10, 10, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-    XMapWindow(dpy, cover);
-    XDestroyWindow(dpy, cover);
-    XSync(dpy, False);
-    return WaitUntilShown(dpy, {{610, 110, 0xffffff}});
+    SpoilAndExpose(dpy, w);
+    return WaitUntilShown(dpy, {{530, 130, 0xffffff}});
 }
 
 double Median(std::vector<double> values) {

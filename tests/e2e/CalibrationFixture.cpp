@@ -1,6 +1,7 @@
 #include "CalibrationFixture.h"
 
 #include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,21 +71,7 @@ bool CalibrationFixture::ShowsCross(int point, const std::string &text, const st
 
 Window CalibrationFixture::ProgramWindow() {
     Window found = None;
-    WaitFor([&] {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
-            return false;
-        for (unsigned i = 0; i < count && found == None; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-                attributes.map_state == IsViewable && attributes.override_redirect)
-                found = children[i];
-        }
-        if (children)
-            XFree(children);
-        return found != None;
-    });
+    WaitFor([&] { return (found = FindCalibrationWindow(dpy)) != None; });
     return found;
 }
 

@@ -1,5 +1,7 @@
 #include "CalibrationFixture.h"
 
+#include "harness/WindowPoking.h"
+
 #include <X11/keysym.h>
 
 namespace {
@@ -218,24 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"e with Caps Lock", 1, XK_e, NoSymbol, true, false},
                       KeyCase{"another key", 0, XK_a, NoSymbol, false, false},
                       KeyCase{"Escape", 1, XK_Escape, NoSymbol, false, false}));
-
-// Draws a black block straight onto the program's window and then exposes
-// a different, small part of it: the program must clear and redraw it all.
-void SpoilAndExpose(Display *dpy, Window w) {
-    GC gc = XCreateGC(dpy, w, 0, nullptr);
-    XSetForeground(dpy, gc, BlackPixel(dpy, 0));
-    XFillRectangle(dpy, w, gc, 500, 100, 60, 60);
-    XFreeGC(dpy, gc);
-
-    XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
-    Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 300, 300, 40, 40, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-    XMapWindow(dpy, cover);
-    XSync(dpy, False);
-    XDestroyWindow(dpy, cover);
-    XSync(dpy, False);
-}
 
 TEST_F(CalibrationRunTest, EveryExposureRedrawsTheWholeScreenForTheSamePoint) {
     UseScreen(1024, 768);

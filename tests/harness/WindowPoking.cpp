@@ -1,0 +1,33 @@
+#include "WindowPoking.h"
+
+Window FindCalibrationWindow(Display *dpy) {
+    Window root, parent, *children = nullptr, found = None;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+        return None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.override_redirect)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void SpoilAndExpose(Display *dpy, Window w) {
+    GC gc = XCreateGC(dpy, w, 0, nullptr);
+    XSetForeground(dpy, gc, BlackPixel(dpy, 0));
+    XFillRectangle(dpy, w, gc, 500, 100, 60, 60);
+    XFreeGC(dpy, gc);
+
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 300, 300, 40, 40, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(dpy, cover);
+    XSync(dpy, False);
+    XDestroyWindow(dpy, cover);
+    XSync(dpy, False);
+}
