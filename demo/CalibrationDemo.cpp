@@ -4,6 +4,7 @@
 // never to the system's own.
 
 #include "harness/FakeInput.h"
+#include "harness/FileContents.h"
 #include "harness/ProgramRun.h"
 #include "harness/ScreenImage.h"
 #include "harness/VirtualScreen.h"
@@ -11,8 +12,6 @@
 #include "screen/CrossGeometry.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -59,10 +58,8 @@ bool Demonstrate(const PanelProfile &profile, const VirtualScreen &server, Displ
                      StandardError(run).c_str());
         return false;
     }
-    std::ifstream file(dataPath);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::printf("%s: wrote %s: %s\n\n", name.c_str(), dataPath.c_str(), text.str().c_str());
+    std::printf("%s: wrote %s: %s\n\n", name.c_str(), dataPath.c_str(),
+                ReadWholeFile(dataPath).c_str());
     return true;
 }
 

@@ -5,9 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 void CalibrationFixture::SetUp() {
@@ -83,17 +80,6 @@ std::string CalibrationFixture::DataPath() const {
     return SandboxDir() + "/" + program->dataFile;
 }
 
-std::string CalibrationFixture::ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void CalibrationFixture::WriteFile(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 bool CalibrationFixture::Exists(const std::string &path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -101,13 +87,8 @@ bool CalibrationFixture::Exists(const std::string &path) {
 
 std::vector<std::string> CalibrationFixture::OtherEntries(const std::string &except) {
     std::vector<std::string> names;
-    DIR *d = opendir(SandboxDir().c_str());
-    while (dirent *entry = d ? readdir(d) : nullptr) {
-        std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != except)
+    for (const std::string &name : DirectoryEntries(SandboxDir()))
+        if (name != except)
             names.push_back(name);
-    }
-    if (d)
-        closedir(d);
     return names;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/FakeInput.h"
+#include "harness/FileContents.h"
 #include "harness/ProgramRun.h"
 #include "harness/ScreenImage.h"
 #include "harness/VirtualScreen.h"
@@ -51,8 +52,6 @@ class CalibrationFixture : public ::testing::Test {
 
     static std::string SandboxDir();
     std::string DataPath() const;
-    static std::string ReadFile(const std::string &path);
-    static void WriteFile(const std::string &path, const std::string &text);
     static bool Exists(const std::string &path);
     // Names in the sandbox directory other than `except`.
     static std::vector<std::string> OtherEntries(const std::string &except);

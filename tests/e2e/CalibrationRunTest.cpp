@@ -34,7 +34,7 @@ TEST_P(FullRunTest, ShowsBothCrossesAndWritesTheCalibration) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), c.written);
+    EXPECT_EQ(ReadWholeFile(DataPath()), c.written);
     EXPECT_EQ(StandardOutput(run), "");
     EXPECT_EQ(StandardError(run), "");
     EXPECT_TRUE(OtherEntries(program->dataFile).empty());
@@ -109,7 +109,7 @@ TEST_P(AcceptanceTest, TakesOnlyTouchesInsideTheAwaitedRegion) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), c.written);
+    EXPECT_EQ(ReadWholeFile(DataPath()), c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ TEST_F(CalibrationRunTest, APressWithoutReleaseRecordsNothing) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), "0 1023 0 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), "0 1023 0 1023 1");
 }
 
 struct KeyCase {
@@ -186,7 +186,7 @@ class KeyTest : public CalibrationFixture, public ::testing::WithParamInterface<
 TEST_P(KeyTest, OnlyLowerCaseECancels) {
     const KeyCase &c = GetParam();
     UseScreen(1024, 768);
-    WriteFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
     Start(Zelcalpu);
     ASSERT_TRUE(ShowsCross(0));
     if (c.touchesBefore > 0) {
@@ -207,7 +207,7 @@ TEST_P(KeyTest, OnlyLowerCaseECancels) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, c.ends ? 2 : 0);
-    EXPECT_EQ(ReadFile(DataPath()), c.ends ? "40 990 60 980 0" : "41 1000 73 993 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), c.ends ? "40 990 60 980 0" : "41 1000 73 993 1");
     EXPECT_TRUE(OtherEntries(program->dataFile).empty());
     EXPECT_EQ(StandardError(run), "");
 }
@@ -241,7 +241,7 @@ TEST_F(CalibrationRunTest, EveryExposureRedrawsTheWholeScreenForTheSamePoint) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
 }
 
 } // namespace

@@ -16,7 +16,7 @@ TEST_F(DataFileRunTest, AFlaggedFileIsLeftAsItWasAfterBothTouches) {
     UseScreen(1024, 768);
     const std::string text = "40\n990\n60\n980\n1\n# installed by hand\n";
     const std::string path = SandboxDir() + "/ZeltDataS";
-    WriteFile(path, text);
+    WriteWholeFile(path, text);
     timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimes(path.c_str(), past), 0);
     struct stat before;
@@ -33,7 +33,7 @@ TEST_F(DataFileRunTest, AFlaggedFileIsLeftAsItWasAfterBothTouches) {
 
     struct stat after;
     ASSERT_EQ(stat(path.c_str(), &after), 0);
-    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(ReadWholeFile(path), text);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -65,17 +65,17 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     switch (c.fault) {
     case Fault::DirectoryInPlace:
         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-        WriteFile(path + "/inside", old);
+        WriteWholeFile(path + "/inside", old);
         break;
     case Fault::ReadOnlyDirectory:
         if (!ReachableUnprivileged(SandboxDir()))
             GTEST_SKIP() << "the build tree is closed to the nobody user";
-        WriteFile(path, old);
+        WriteWholeFile(path, old);
         ASSERT_EQ(chmod(SandboxDir().c_str(), 0555), 0);
         options.unprivileged = true;
         break;
     case Fault::FileSizeLimit:
-        WriteFile(path, old);
+        WriteWholeFile(path, old);
         options.fileSizeLimit = 8;
         break;
     }
@@ -92,9 +92,9 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     EXPECT_EQ(StandardOutput(run), "");
 
     if (c.fault == Fault::DirectoryInPlace)
-        EXPECT_EQ(ReadFile(path + "/inside"), old);
+        EXPECT_EQ(ReadWholeFile(path + "/inside"), old);
     else
-        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_TRUE(OtherEntries("ZeltDataP").empty());
 }
 
@@ -141,7 +141,7 @@ TEST_P(RoundTripTest, TheNewCalibrationPutsTheCrossesUnderTheFinger) {
     const std::string dataPath = SandboxDir() + "/" + c.program.dataFile;
     double old[4] = {0, c.program.panelMax, 0, c.program.panelMax};
     if (*c.oldFile) {
-        WriteFile(dataPath, c.oldFile);
+        WriteWholeFile(dataPath, c.oldFile);
         std::sscanf(c.oldFile, "%lf %lf %lf %lf", &old[0], &old[1], &old[2], &old[3]);
     }
     auto rawAt = [&](double position, int axis) {
@@ -163,7 +163,7 @@ TEST_P(RoundTripTest, TheNewCalibrationPutsTheCrossesUnderTheFinger) {
     ASSERT_EQ(end->status, 0);
 
     double now[5];
-    ASSERT_EQ(std::sscanf(ReadFile(dataPath).c_str(), "%lf %lf %lf %lf %lf", &now[0], &now[1],
+    ASSERT_EQ(std::sscanf(ReadWholeFile(dataPath).c_str(), "%lf %lf %lf %lf %lf", &now[0], &now[1],
                           &now[2], &now[3], &now[4]),
               5);
     EXPECT_EQ(now[4], 1);

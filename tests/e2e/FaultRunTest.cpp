@@ -21,10 +21,10 @@ TEST_F(FaultRunTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     const std::string oldText = "40 990 60 980 0";
     const std::string newText = "41 1000 73 993 1";
     // A temporary file an earlier kill could have left.
-    WriteFile(path + ".AAAAAA", "4");
+    WriteWholeFile(path + ".AAAAAA", "4");
 
     auto runToSecondTouch = [&] {
-        WriteFile(path, oldText);
+        WriteWholeFile(path, oldText);
         Start(Zelcalpu);
         EXPECT_TRUE(ShowsCross(0));
         Touch(dpy, 52, 49);
@@ -45,7 +45,7 @@ TEST_F(FaultRunTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         runToSecondTouch();
         std::this_thread::sleep_for(window * 3 * i / (2 * runs));
         KillProgram(run);
-        std::string text = ReadFile(path);
+        std::string text = ReadWholeFile(path);
         ASSERT_TRUE(text == oldText || text == newText) << "run " << i << ": '" << text << "'";
         (text == oldText ? old : fresh)++;
     }
@@ -58,8 +58,8 @@ TEST_F(FaultRunTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(path), newText);
-    EXPECT_EQ(ReadFile(path + ".AAAAAA"), "4");
+    EXPECT_EQ(ReadWholeFile(path), newText);
+    EXPECT_EQ(ReadWholeFile(path + ".AAAAAA"), "4");
 }
 
 // The display goes away between the touches: Xlib's report ends the program
@@ -72,7 +72,7 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
     dpy = XOpenDisplay(own.display.c_str());
     ASSERT_NE(dpy, nullptr);
     const std::string path = SandboxDir() + "/ZeltDataP";
-    WriteFile(path, "40 990 60 980 0");
+    WriteWholeFile(path, "40 990 60 980 0");
 
     Start(Zelcalpu);
     ASSERT_TRUE(ShowsCross(0));
@@ -86,7 +86,7 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running without its display";
     EXPECT_FALSE(end->exited && end->status == 0);
-    EXPECT_EQ(ReadFile(path), "40 990 60 980 0");
+    EXPECT_EQ(ReadWholeFile(path), "40 990 60 980 0");
     EXPECT_TRUE(OtherEntries("ZeltDataP").empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(FaultRunTest, AFloodOfStrayTouchesAndKeysIsIgnored) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
     EXPECT_EQ(StandardError(run), "");
 }
 
@@ -126,7 +126,7 @@ TEST_F(FaultRunTest, AWholeRunIsCleanUnderMemcheck) {
     GTEST_SKIP() << "built with AddressSanitizer, which does this job here";
 #endif
     UseScreen(1024, 768);
-    WriteFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
     ProgramOptions options;
     options.wrapper = {"valgrind", "--tool=memcheck", "--error-exitcode=99", "--quiet"};
     Start(Zelcalpu, options);
@@ -138,7 +138,7 @@ TEST_F(FaultRunTest, AWholeRunIsCleanUnderMemcheck) {
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0) << StandardError(run);
     EXPECT_EQ(StandardError(run), "");
-    EXPECT_EQ(ReadFile(DataPath()), "41 1000 73 993 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), "41 1000 73 993 1");
 }
 
 } // namespace

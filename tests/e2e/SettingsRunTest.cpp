@@ -8,7 +8,7 @@ using SettingsRunTest = CalibrationFixture;
 
 TEST_F(SettingsRunTest, DrawsTheTextOfTheFileInTheFontOfTheFile) {
     UseScreen(1024, 768);
-    WriteFile(SandboxDir() + "/ZelFont", "Touch the red cross\n\n   fixed and the rest\n");
+    WriteWholeFile(SandboxDir() + "/ZelFont", "Touch the red cross\n\n   fixed and the rest\n");
     Start(Zelcals);
     ASSERT_TRUE(ShowsCross(0, "Touch the red cross", "fixed"));
     Touch(dpy, 77, 58);
@@ -17,12 +17,12 @@ TEST_F(SettingsRunTest, DrawsTheTextOfTheFileInTheFontOfTheFile) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadFile(DataPath()), "9 4085 11 4078 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), "9 4085 11 4078 1");
 }
 
 TEST_F(SettingsRunTest, AnEmptyFirstLineLeavesOnlyTheCross) {
     UseScreen(800, 600);
-    WriteFile(SandboxDir() + "/ZelFont", "\n-misc-fixed-bold-r-normal--13-*\n");
+    WriteWholeFile(SandboxDir() + "/ZelFont", "\n-misc-fixed-bold-r-normal--13-*\n");
     Start(Zelcalpu);
     ASSERT_TRUE(ShowsCross(0, "", "fixed"));
     TapKey(dpy, XK_e);
@@ -47,14 +47,14 @@ class BadSettingsTest : public CalibrationFixture,
 // is taken, and the calibration in effect stays.
 TEST_P(BadSettingsTest, EndsAtStartUpWritingNothing) {
     UseScreen(1024, 768);
-    WriteFile(SandboxDir() + "/ZelFont", GetParam().file);
-    WriteFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(SandboxDir() + "/ZelFont", GetParam().file);
+    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
     Start(Zelcalpu);
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running";
     EXPECT_FALSE(end->exited && end->status == 0);
     EXPECT_NE(StandardError(run).find("BadName"), std::string::npos) << StandardError(run);
-    EXPECT_EQ(ReadFile(SandboxDir() + "/ZeltDataP"), "40 990 60 980 0");
+    EXPECT_EQ(ReadWholeFile(SandboxDir() + "/ZeltDataP"), "40 990 60 980 0");
     EXPECT_EQ(OtherEntries("ZeltDataP"), std::vector<std::string>{"ZelFont"});
 }
 

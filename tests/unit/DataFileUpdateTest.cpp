@@ -1,10 +1,8 @@
 #include "calib/DataFileUpdate.h"
+#include "harness/FileContents.h"
 
-#include <dirent.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -25,24 +23,6 @@ class DataFileUpdateTest : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    void WriteFile(const std::string &file, const std::string &text) {
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    std::string ReadFile(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::set<std::string> Entries(const std::string &directory) {
-        std::set<std::string> names;
-        DIR *d = opendir(directory.c_str());
-        while (dirent *entry = readdir(d))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        closedir(d);
-        return names;
-    }
     // The touches of the usual 10-bit example on a 1024 by 768 screen.
     DataFileUpdateResult Update() {
         return UpdateDataFile(PROFILE_10BIT, path.c_str(), 1024, 768, 52, 985, 49, 742);
@@ -57,27 +37,27 @@ TEST_F(DataFileUpdateTest, CreatesTheFileWithMode0644WhenThereIsNone) {
     DataFileUpdateResult result = Update();
     umask(old);
     EXPECT_EQ(result.outcome, CalibOutcome::Written);
-    EXPECT_EQ(ReadFile(path), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(path), "1 1023 15 1023 1");
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+    EXPECT_EQ(DirectoryEntries(dir), std::set<std::string>{"ZeltDataP"});
 }
 
 TEST_F(DataFileUpdateTest, ComposesWithNewlineSeparatedValuesAndKeepsPermissions) {
-    WriteFile(path, "40\n990\n60\n980\n0\n");
+    WriteWholeFile(path, "40\n990\n60\n980\n0\n");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(Update().outcome, CalibOutcome::Written);
-    EXPECT_EQ(ReadFile(path), "41 1000 73 993 1");
+    EXPECT_EQ(ReadWholeFile(path), "41 1000 73 993 1");
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+    EXPECT_EQ(DirectoryEntries(dir), std::set<std::string>{"ZeltDataP"});
 }
 
 TEST_F(DataFileUpdateTest, LeavesAFlaggedFileExactlyAsItWas) {
     const std::string text = "40\t990 60\n980 1 and a comment\n";
-    WriteFile(path, text);
+    WriteWholeFile(path, text);
     timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimes(path.c_str(), past), 0);
     struct stat before;
@@ -87,11 +67,11 @@ TEST_F(DataFileUpdateTest, LeavesAFlaggedFileExactlyAsItWas) {
 
     struct stat after;
     ASSERT_EQ(stat(path.c_str(), &after), 0);
-    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(ReadWholeFile(path), text);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
+    EXPECT_EQ(DirectoryEntries(dir), std::set<std::string>{"ZeltDataP"});
 }
 
 TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
@@ -103,9 +83,9 @@ TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
         "99999999999999999999 40 990 60 1",
     };
     for (const char *text : cases) {
-        WriteFile(path, text);
+        WriteWholeFile(path, text);
         EXPECT_EQ(Update().outcome, CalibOutcome::Written) << text;
-        EXPECT_EQ(ReadFile(path), "1 1023 15 1023 1") << text;
+        EXPECT_EQ(ReadWholeFile(path), "1 1023 15 1023 1") << text;
     }
 }
 
@@ -123,7 +103,7 @@ TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
     for (const auto &c : cases) {
         unlink(path.c_str());
         if (std::string(c.what) != "link to a file not there yet")
-            WriteFile(c.target, "40 990 60 980 0");
+            WriteWholeFile(c.target, "40 990 60 980 0");
         ASSERT_EQ(symlink(c.linkTarget.c_str(), path.c_str()), 0);
 
         EXPECT_EQ(Update().outcome, CalibOutcome::Written) << c.what;
@@ -134,7 +114,7 @@ TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
         std::string expected = std::string(c.what) == "link to a file not there yet"
                                    ? "1 1023 15 1023 1"
                                    : "41 1000 73 993 1";
-        EXPECT_EQ(ReadFile(c.target), expected) << c.what;
+        EXPECT_EQ(ReadWholeFile(c.target), expected) << c.what;
     }
 }
 
@@ -143,8 +123,8 @@ TEST_F(DataFileUpdateTest, ADirectoryInTheFilesPlaceFailsAndLeavesNothingBehind)
     DataFileUpdateResult result = Update();
     EXPECT_EQ(result.outcome, CalibOutcome::WriteFailed);
     EXPECT_NE(result.error, 0);
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"ZeltDataP"});
-    EXPECT_TRUE(Entries(path).empty());
+    EXPECT_EQ(DirectoryEntries(dir), std::set<std::string>{"ZeltDataP"});
+    EXPECT_TRUE(DirectoryEntries(path).empty());
 }
 
 } // namespace
