@@ -6,8 +6,8 @@
 namespace {
 
 // One integer as %d reads it: leading whitespace, an optional sign, digits.
-// Leading zeros may be many, so the digits are not kept, only the value, and
-// only while it can still fit.
+// Leading zeros may be many, so the digits are not kept, only the value. A
+// value that does not fit ends the reading: the whole file is then refused.
 bool ReadInt(std::FILE *file, int &value) {
     int c;
     do
@@ -22,18 +22,15 @@ bool ReadInt(std::FILE *file, int &value) {
 
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     long long magnitude = 0;
-    bool fits = true;
     for (; c != EOF && std::isdigit(c); c = std::getc(file)) {
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) {
-            fits = false;
-            magnitude = limit; // keeps reading the digits without overflowing
-        }
+        if (magnitude > limit)
+            return false;
     }
     if (c != EOF)
         std::ungetc(c, file);
     value = static_cast<int>(negative ? -magnitude : magnitude);
-    return fits;
+    return true;
 }
 
 } // namespace
