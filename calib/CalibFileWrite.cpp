@@ -3,14 +3,27 @@
 #include "profile/BuiltInChoices.h"
 
 #include <cstdio>
-#include <cstring>
 
 CalibOutcome CalibFileWrite(Display *d, int minx, int maxx, int miny, int maxy) {
     Screen *screen = ScreenOfDisplay(d, 0);
     DataFileUpdateResult result = UpdateDataFile(Profile, DataFilePath(), screen->width,
                                                  screen->height, minx, maxx, miny, maxy);
-    if (result.outcome == CalibOutcome::WriteFailed)
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", Profile.programName, DataFilePath(),
-                     std::strerror(result.error));
+    const char *name = Profile.programName;
+    switch (result.outcome) {
+    case CalibOutcome::ReadFailed:
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", name, DataFilePath(),
+                     DataFileErrorText(result.error));
+        break;
+    case CalibOutcome::EmptyRange:
+        std::fprintf(stderr, "%s: calibration range is empty, nothing written\n", name);
+        break;
+    case CalibOutcome::WriteFailed:
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", name, DataFilePath(),
+                     DataFileErrorText(result.error));
+        break;
+    case CalibOutcome::Written:
+    case CalibOutcome::LeftAsFlagged:
+        break;
+    }
     return result.outcome;
 }

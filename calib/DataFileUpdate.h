@@ -5,16 +5,28 @@
 enum class CalibOutcome {
     Written,       // the new calibration is in the data file
     LeftAsFlagged, // the data file carries the flag 1 and was not touched
+    ReadFailed,    // the data file exists but could not be read; it is as it was
+    EmptyRange,    // the result maps no raw reading to the screen; nothing written
     WriteFailed,   // the data file could not be replaced; it is as it was
 };
 
+// In place of an errno, for a data file that is there but is no regular file
+// (a FIFO, socket, device or directory).
+constexpr int NotARegularFile = -1;
+
 struct DataFileUpdateResult {
     CalibOutcome outcome;
-    int error; // errno of the failed step, for WriteFailed
+    int error; // errno of the failed step, or NotARegularFile, for ReadFailed and WriteFailed
 };
 
 // Composes the two touches (screen pixels on a W by H screen) with the
 // calibration in the data file at `path`, if any, and replaces the file with
-// the result, unless its flag is 1.
+// the result, unless its flag is 1. Where `path` is a symbolic link, the file
+// it leads to is read and replaced. Only a file that is not there counts as
+// no calibration: one that is there but cannot be read might carry the
+// flag 1, and is left alone.
 DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
                                     int minx, int maxx, int miny, int maxy);
+
+// The reason for a failure, as the one-line message gives it.
+const char *DataFileErrorText(int error);

@@ -19,6 +19,8 @@ int ExitStatusOf(CalibOutcome outcome) {
         return ExitWritten;
     case CalibOutcome::LeftAsFlagged:
         return ExitLeftFlagged;
+    case CalibOutcome::ReadFailed:
+    case CalibOutcome::EmptyRange:
     case CalibOutcome::WriteFailed:
         break;
     }
@@ -80,6 +82,10 @@ int main() {
                 std::exit(ExitCancelled);
             break;
         case ButtonRelease:
+            // Released on another screen: the position is not on this one
+            // (Xlib reports it as 0, 0), so it is no touch.
+            if (!e.xbutton.same_screen)
+                break;
             if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y))
                 break;
             xCalibPoint[hosPointNum] = e.xbutton.x;

@@ -221,6 +221,42 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"another key", 0, XK_a, NoSymbol, false, false},
                       KeyCase{"Escape", 1, XK_Escape, NoSymbol, false, false}));
 
+// Pressed on this screen, released on another: the release carries no
+// position on screen 0 (Xlib gives 0, 0), which would pass for a touch in the
+// top-left region.
+TEST_F(CalibrationRunTest, AReleaseOnAnotherScreenIsNoTouch) {
+    VirtualScreen own = StartVirtualScreen(1024, 768, "800x600");
+    server = &own;
+    W = 1024;
+    H = 768;
+    dpy = XOpenDisplay(own.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_EQ(ScreenCount(dpy), 2);
+
+    Start(Zelcalpu);
+    ASSERT_TRUE(ShowsCross(0));
+    for (int point = 0; point < 2; ++point) {
+        MovePointer(dpy, 600, 400);
+        PressButton(dpy, 1);
+        MovePointerToScreen(dpy, 1, 100, 100);
+        ReleaseButton(dpy, 1);
+        MovePointerToScreen(dpy, 0, 600, 400);
+        if (point == 0) {
+            Touch(dpy, 52, 49);
+            ASSERT_TRUE(ShowsCross(1));
+        }
+    }
+    Touch(dpy, 985, 742);
+
+    auto end = End();
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    StopVirtualScreen(own);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+}
+
 TEST_F(CalibrationRunTest, EveryExposureRedrawsTheWholeScreenForTheSamePoint) {
     UseScreen(1024, 768);
     Start(Zelcalpu);

@@ -41,7 +41,7 @@ TEST_F(DataFileRunTest, AFlaggedFileIsLeftAsItWasAfterBothTouches) {
     EXPECT_EQ(StandardError(run), "");
 }
 
-enum class Fault { DirectoryInPlace, ReadOnlyDirectory, FileSizeLimit };
+enum class Fault { ReadOnlyDirectory, FileSizeLimit };
 
 struct FaultCase {
     const char *what;
@@ -63,10 +63,6 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     const std::string old = "40 990 60 980 0";
     ProgramOptions options;
     switch (c.fault) {
-    case Fault::DirectoryInPlace:
-        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-        WriteWholeFile(path + "/inside", old);
-        break;
     case Fault::ReadOnlyDirectory:
         if (!ReachableUnprivileged(SandboxDir()))
             GTEST_SKIP() << "the build tree is closed to the nobody user";
@@ -91,19 +87,15 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     EXPECT_EQ(StandardError(run), "zelcalpu: cannot write " + path + ": " + c.reason + "\n");
     EXPECT_EQ(StandardOutput(run), "");
 
-    if (c.fault == Fault::DirectoryInPlace)
-        EXPECT_EQ(ReadWholeFile(path + "/inside"), old);
-    else
-        EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_TRUE(OtherEntries("ZeltDataP").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, WriteFaultTest,
-    ::testing::Values(FaultCase{"directory in place", Fault::DirectoryInPlace, "Is a directory"},
-                      FaultCase{"read-only directory", Fault::ReadOnlyDirectory,
-                                "Permission denied"},
-                      FaultCase{"file-size limit", Fault::FileSizeLimit, "File too large"}));
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
+                         ::testing::Values(FaultCase{"read-only directory",
+                                                     Fault::ReadOnlyDirectory, "Permission denied"},
+                                           FaultCase{"file-size limit", Fault::FileSizeLimit,
+                                                     "File too large"}));
 
 TEST_F(DataFileRunTest, WithoutADisplayItSaysSoAndFails) {
     for (const ProgramUnderTest *which : {&Zelcalpu, &Zelcals}) {

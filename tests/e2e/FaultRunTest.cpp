@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -13,53 +15,100 @@ namespace {
 using FaultRunTest = CalibrationFixture;
 using Clock = std::chrono::steady_clock;
 
-// Kills calibrations with SIGKILL at moments spread over the time the write
-// takes: the data file must always hold the old text or all of the new one.
-TEST_F(FaultRunTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
-    UseScreen(1024, 768);
-    const std::string path = SandboxDir() + "/ZeltDataP";
-    const std::string oldText = "40 990 60 980 0";
-    const std::string newText = "41 1000 73 993 1";
-    // A temporary file an earlier kill could have left.
-    WriteWholeFile(path + ".AAAAAA", "4");
+const char *const OldText = "40 990 60 980 0";
+const char *const NewText = "41 1000 73 993 1";
 
-    auto runToSecondTouch = [&] {
-        WriteWholeFile(path, oldText);
+// Calibrations ended from outside at moments spread over the time the write
+// takes.
+class InterruptedWriteTest : public CalibrationFixture {
+  protected:
+    std::string Path() const { return SandboxDir() + "/ZeltDataP"; }
+
+    // Starts a calibration over the old file and gives both touches; returns
+    // when the second was sent.
+    Clock::time_point RunToSecondTouch() {
+        WriteWholeFile(Path(), OldText);
         Start(Zelcalpu);
         EXPECT_TRUE(ShowsCross(0));
         Touch(dpy, 52, 49);
         EXPECT_TRUE(ShowsCross(1));
         Touch(dpy, 985, 742);
         return Clock::now();
-    };
+    }
 
     // How long a whole run takes from the last touch to its end.
-    Clock::time_point touched = runToSecondTouch();
-    auto end = End();
-    ASSERT_TRUE(end && end->exited && end->status == 0);
-    auto window = Clock::now() - touched;
+    Clock::duration WriteWindow() {
+        Clock::time_point touched = RunToSecondTouch();
+        auto end = End();
+        EXPECT_TRUE(end && end->exited && end->status == 0);
+        return Clock::now() - touched;
+    }
+
+    // Run i of `runs` waits this long after the second touch.
+    static Clock::duration Delay(Clock::duration window, int i, int runs) {
+        return window * 3 * i / (2 * runs);
+    }
+};
+
+// SIGKILL: the data file must always hold the old text or all of the new one.
+TEST_F(InterruptedWriteTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
+    UseScreen(1024, 768);
+    // A temporary file an earlier kill could have left.
+    WriteWholeFile(Path() + ".AAAAAA", "4");
+    Clock::duration window = WriteWindow();
 
     const int runs = 40;
     int old = 0, fresh = 0;
     for (int i = 0; i < runs; ++i) {
-        runToSecondTouch();
-        std::this_thread::sleep_for(window * 3 * i / (2 * runs));
+        RunToSecondTouch();
+        std::this_thread::sleep_for(Delay(window, i, runs));
         KillProgram(run);
-        std::string text = ReadWholeFile(path);
-        ASSERT_TRUE(text == oldText || text == newText) << "run " << i << ": '" << text << "'";
-        (text == oldText ? old : fresh)++;
+        std::string text = ReadWholeFile(Path());
+        ASSERT_TRUE(text == OldText || text == NewText) << "run " << i << ": '" << text << "'";
+        (text == OldText ? old : fresh)++;
     }
     std::printf("%d kills: %d left the old file, %d the new one\n", runs, old, fresh);
     RecordProperty("left_old", old);
     RecordProperty("left_new", fresh);
 
     // Whatever temporary files the kills left, a later run goes through.
-    runToSecondTouch();
-    end = End();
+    RunToSecondTouch();
+    auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(path), newText);
-    EXPECT_EQ(ReadWholeFile(path + ".AAAAAA"), "4");
+    EXPECT_EQ(ReadWholeFile(Path()), NewText);
+    EXPECT_EQ(ReadWholeFile(Path() + ".AAAAAA"), "4");
+}
+
+// The signals a user or a service manager sends to stop a program: each ends
+// it, but only once the file is replaced or left alone, so that nothing but
+// the data file is ever left in its folder.
+TEST_F(InterruptedWriteTest, APoliteSignalLeavesNoTemporaryFile) {
+    UseScreen(1024, 768);
+    // SIGQUIT would dump core; the dumps are not what this is about.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    Clock::duration window = WriteWindow();
+
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    const int runs = 15;
+    int old = 0, fresh = 0;
+    for (int signal : signals) {
+        for (int i = 0; i < runs; ++i) {
+            RunToSecondTouch();
+            std::this_thread::sleep_for(Delay(window, i, runs));
+            kill(run.pid, signal);
+            auto end = End();
+            ASSERT_TRUE(end.has_value()) << strsignal(signal) << " run " << i;
+            std::string text = ReadWholeFile(Path());
+            ASSERT_TRUE(text == OldText || text == NewText)
+                << strsignal(signal) << " run " << i << ": '" << text << "'";
+            ASSERT_TRUE(OtherEntries("ZeltDataP").empty())
+                << strsignal(signal) << " run " << i << " left " << OtherEntries("ZeltDataP")[0];
+            (text == OldText ? old : fresh)++;
+        }
+    }
+    std::printf("%d signals: %d left the old file, %d the new one\n", 4 * runs, old, fresh);
 }
 
 // The display goes away between the touches: Xlib's report ends the program

@@ -1,6 +1,7 @@
 #include "CalibrationFixture.h"
 
 #include <X11/keysym.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +30,25 @@ TEST_F(SettingsRunTest, AnEmptyFirstLineLeavesOnlyTheCross) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 2);
+}
+
+// Nothing will ever write to it; the program must not wait for that.
+TEST_F(SettingsRunTest, ASettingsFileThatIsNoRegularFileIsPassedOver) {
+    UseScreen(1024, 768);
+    const std::string path = SandboxDir() + "/ZelFont";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    Start(Zelcalpu);
+    ASSERT_TRUE(ShowsCross(0));
+    Touch(dpy, 52, 49);
+    ASSERT_TRUE(ShowsCross(1));
+    Touch(dpy, 985, 742);
+    auto end = End();
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 struct BadSettings {

@@ -7,6 +7,11 @@ void MovePointer(Display *dpy, int x, int y) {
     XFlush(dpy);
 }
 
+void MovePointerToScreen(Display *dpy, int screen, int x, int y) {
+    XWarpPointer(dpy, None, RootWindow(dpy, screen), 0, 0, 0, 0, x, y);
+    XFlush(dpy);
+}
+
 void PressButton(Display *dpy, unsigned button) {
     XTestFakeButtonEvent(dpy, button, True, CurrentTime);
     XFlush(dpy);

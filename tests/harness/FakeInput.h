@@ -7,6 +7,9 @@
 // A touch: the pointer moves to (x, y), the button goes down and comes up.
 void Touch(Display *dpy, int x, int y, unsigned button = 1);
 void MovePointer(Display *dpy, int x, int y);
+// To (x, y) on another screen of the display, or back. XTEST motion stays on
+// the screen the pointer is on, so this warps it.
+void MovePointerToScreen(Display *dpy, int screen, int x, int y);
 void PressButton(Display *dpy, unsigned button);
 void ReleaseButton(Display *dpy, unsigned button);
 

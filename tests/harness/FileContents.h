@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Whole files and folder listings, as the tests look at them.
 
@@ -31,4 +34,29 @@ inline std::set<std::string> DirectoryEntries(const std::string &directory) {
     if (d)
         closedir(d);
     return names;
+}
+
+// What a folder holds, entry by entry: its type, and the bytes of a file or
+// the target of a link, without following any link. Two equal snapshots mean
+// nothing in the folder was replaced, removed, added or changed.
+inline std::map<std::string, std::string> DirectorySnapshot(const std::string &directory) {
+    std::map<std::string, std::string> snapshot;
+    for (const std::string &name : DirectoryEntries(directory)) {
+        const std::string path = directory + "/" + name;
+        struct stat info;
+        std::string &what = snapshot[name];
+        if (lstat(path.c_str(), &info) != 0) {
+            what = "gone";
+        } else if (S_ISREG(info.st_mode)) {
+            what = "file " + std::to_string(info.st_ino) + ": " + ReadWholeFile(path);
+        } else if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            ssize_t length = readlink(path.c_str(), target, sizeof target);
+            what = "link to " + std::string(target, length > 0 ? std::size_t(length) : 0);
+        } else {
+            what = "special " + std::to_string(info.st_mode & S_IFMT) + " inode " +
+                   std::to_string(info.st_ino);
+        }
+    }
+    return snapshot;
 }

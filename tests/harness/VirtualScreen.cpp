@@ -28,7 +28,7 @@ struct SharedScreens {
 
 } // namespace
 
-VirtualScreen StartVirtualScreen(int width, int height) {
+VirtualScreen StartVirtualScreen(int width, int height, const std::string &secondScreen) {
     int ready[2];
     if (pipe(ready) != 0)
         Fail("pipe");
@@ -44,8 +44,13 @@ VirtualScreen StartVirtualScreen(int width, int height) {
         dup2(quiet, 0);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
-               "tcp", "-noreset", static_cast<char *>(nullptr));
+        std::string second = secondScreen + "x24";
+        const char *argv[] = {"Xvfb",       "-displayfd",   fd.c_str(), "-screen",  "0",
+                              size.c_str(), "-nolisten",    "tcp",      "-noreset", "-screen",
+                              "1",          second.c_str(), nullptr};
+        if (secondScreen.empty())
+            argv[9] = nullptr;
+        execvp("Xvfb", const_cast<char **>(argv));
         _exit(127);
     }
     close(ready[1]);

@@ -9,9 +9,11 @@ struct VirtualScreen {
     std::string display; // e.g. ":3"
 };
 
-// Starts Xvfb with one screen of width by height pixels at 24 bits and waits
-// until it accepts connections. Aborts the test program if it cannot.
-VirtualScreen StartVirtualScreen(int width, int height);
+// Starts Xvfb with one screen of width by height pixels at 24 bits (and, where
+// `secondScreen` names a size such as "800x600", a second screen of that
+// size) and waits until it accepts connections. Aborts the test program if it
+// cannot.
+VirtualScreen StartVirtualScreen(int width, int height, const std::string &secondScreen = "");
 void StopVirtualScreen(VirtualScreen &screen);
 
 // A server of that size shared by every test that asks for it, stopped when

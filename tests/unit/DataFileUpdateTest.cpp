@@ -1,6 +1,7 @@
 #include "calib/DataFileUpdate.h"
 #include "harness/FileContents.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -118,13 +119,50 @@ TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
     }
 }
 
-TEST_F(DataFileUpdateTest, ADirectoryInTheFilesPlaceFailsAndLeavesNothingBehind) {
+TEST_F(DataFileUpdateTest, ADirectoryInTheFilesPlaceIsRefusedAndLeftAlone) {
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     DataFileUpdateResult result = Update();
-    EXPECT_EQ(result.outcome, CalibOutcome::WriteFailed);
-    EXPECT_NE(result.error, 0);
+    EXPECT_EQ(result.outcome, CalibOutcome::ReadFailed);
+    EXPECT_EQ(result.error, NotARegularFile);
     EXPECT_EQ(DirectoryEntries(dir), std::set<std::string>{"ZeltDataP"});
     EXPECT_TRUE(DirectoryEntries(path).empty());
+}
+
+// The kernel follows 40 links and no more; the data file does the same, so
+// that reading and replacing always reach the same file.
+TEST_F(DataFileUpdateTest, FollowsAChainOfFortyLinksButNotFortyOne) {
+    const struct {
+        int links;
+        CalibOutcome outcome;
+        const char *left;
+    } cases[] = {
+        {40, CalibOutcome::Written, "41 1000 73 993 1"},
+        {41, CalibOutcome::ReadFailed, "40 990 60 980 0"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'/*").c_str()), 0);
+        const std::string end = dir + "/real";
+        WriteWholeFile(end, "40 990 60 980 0");
+        // path -> link1 -> ... -> link(N-1) -> real: N links in all.
+        std::string next = "real";
+        for (int i = c.links - 1; i >= 1; --i) {
+            std::string name = "link" + std::to_string(i);
+            ASSERT_EQ(symlink(next.c_str(), (dir + "/" + name).c_str()), 0);
+            next = name;
+        }
+        ASSERT_EQ(symlink(next.c_str(), path.c_str()), 0);
+
+        DataFileUpdateResult result = Update();
+        EXPECT_EQ(result.outcome, c.outcome) << c.links << " links";
+        EXPECT_EQ(ReadWholeFile(end), c.left) << c.links << " links";
+        if (c.outcome == CalibOutcome::ReadFailed) {
+            EXPECT_EQ(result.error, ELOOP);
+        }
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.links << " links";
+        EXPECT_EQ(DirectoryEntries(dir).size(), static_cast<std::size_t>(c.links + 1));
+    }
 }
 
 } // namespace
