@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileRead.h"
 #include "profile/PanelProfile.h"
 
 enum class CalibOutcome {
@@ -9,10 +10,6 @@ enum class CalibOutcome {
     EmptyRange,    // the result maps no raw reading to the screen; nothing written
     WriteFailed,   // the data file could not be replaced; it is as it was
 };
-
-// In place of an errno, for a data file that is there but is no regular file
-// (a FIFO, socket, device or directory).
-constexpr int NotARegularFile = -1;
 
 struct DataFileUpdateResult {
     CalibOutcome outcome;
@@ -27,6 +24,3 @@ struct DataFileUpdateResult {
 // flag 1, and is left alone.
 DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
                                     int minx, int maxx, int miny, int maxy);
-
-// The reason for a failure, as the one-line message gives it.
-const char *DataFileErrorText(int error);

@@ -18,3 +18,10 @@ struct PanelProfile {
 inline constexpr PanelProfile PROFILE_10BIT{"zelcalpu", 1023,  1023,  {50, 973},   {50, 973},   50,        "ZeltDataP"};
 inline constexpr PanelProfile PROFILE_12BIT{"zelcals",  4095,  4095,  {300, 3795}, {300, 3795}, 300,       "ZeltDataS"};
 // clang-format on
+
+// Every profile a program is built with. A new panel is one more row above and
+// one more entry here (and its program name in the build's list).
+inline constexpr const PanelProfile *PanelProfiles[] = {&PROFILE_10BIT, &PROFILE_12BIT};
+
+// The profile of the program called `programName`, or nullptr.
+const PanelProfile *ProfileNamed(const char *programName);

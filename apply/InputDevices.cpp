@@ -1,0 +1,53 @@
+#include "InputDevices.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+
+namespace {
+
+bool HasProperty(Display *d, int id, Atom property) {
+    if (property == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XIGetProperty(d, id, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
+                  &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
+
+bool AbsoluteXY(const XIDeviceInfo &info) {
+    bool x = false, y = false;
+    for (int i = 0; i < info.num_classes; ++i) {
+        if (info.classes[i]->type != XIValuatorClass)
+            continue;
+        auto *valuator = reinterpret_cast<const XIValuatorClassInfo *>(info.classes[i]);
+        if (valuator->mode != XIModeAbsolute)
+            continue;
+        x = x || valuator->number == 0;
+        y = y || valuator->number == 1;
+    }
+    return x && y;
+}
+
+} // namespace
+
+int ListInputDevices(Display *d, InputDevice *devices, int max) {
+    // XTEST devices stand in for real ones in tests and remote desktops; a
+    // calibration means nothing to them.
+    Atom xtest = XInternAtom(d, "XTEST Device", True);
+    int count = 0;
+    // Kept for the names; released with the process.
+    XIDeviceInfo *info = XIQueryDevice(d, XIAllDevices, &count);
+    int listed = 0;
+    for (int i = 0; i < count && listed < max; ++i) {
+        const XIDeviceInfo &device = info[i];
+        bool absolutePointer = device.use == XISlavePointer && device.enabled &&
+                               AbsoluteXY(device) && !HasProperty(d, device.deviceid, xtest);
+        devices[listed++] = {device.deviceid, device.name, absolutePointer};
+    }
+    return listed;
+}

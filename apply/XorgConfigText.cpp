@@ -1,0 +1,43 @@
+#include "XorgConfigText.h"
+
+#include <cstring>
+
+void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSize]) {
+    std::size_t used = 0;
+    for (int i = 0; i < 9; ++i)
+        used += std::snprintf(text + used, sizeof text - used, i ? " %.9g" : "%.9g",
+                              static_cast<double>(static_cast<float>(matrix.m[i])));
+}
+
+namespace {
+
+bool QuotableName(const char *name) {
+    if (!*name)
+        return false;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c)
+        if (*c < 0x20 || *c == 0x7f || *c == '"')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
+                     const TransformationMatrix &matrix) {
+    if (!QuotableName(deviceName))
+        return false;
+    char numbers[MatrixTextSize];
+    FormatMatrix(matrix, numbers);
+    std::fprintf(out,
+                 "# Touch-panel calibration from %s, written by zelcal-apply.\n"
+                 "# For a panel the server adds itself (USB): this file as it is.\n"
+                 "# For a panel in an InputDevice section of its own (serial): the\n"
+                 "# Option line below, inside that section.\n"
+                 "Section \"InputClass\"\n"
+                 "\tIdentifier \"zelcal calibration of %s\"\n"
+                 "\tMatchProduct \"%s\"\n"
+                 "\tOption \"TransformationMatrix\" \"%s\"\n"
+                 "EndSection\n",
+                 source, deviceName, deviceName, numbers);
+    return true;
+}

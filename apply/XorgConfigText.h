@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CalibrationMatrix.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// Nine numbers as the server will hold them (single-precision floats),
+// each with enough digits to come back as the same float.
+constexpr std::size_t MatrixTextSize = 9 * 18;
+void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSize]);
+
+// Writes a configuration file for /etc/X11/xorg.conf.d/ that gives the
+// device named `deviceName` this matrix whenever the server adds it, with a
+// comment on where the option line goes for a panel that has an InputDevice
+// section of its own. `source` says where the matrix came from. Returns
+// false, writing nothing, when the name cannot stand in a quoted
+// configuration string: a quote or a control character there would let a
+// device's name write configuration of its own.
+bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
+                     const TransformationMatrix &matrix);

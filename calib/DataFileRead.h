@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DataFileText.h"
+
+#include <optional>
+
+// In place of an errno, for a data file that is there but is no regular file
+// (a FIFO, socket, device or directory).
+constexpr int NotARegularFile = -1;
+
+struct DataFileRead {
+    int error;                          // 0 when the file was read, or was not there at all
+    std::optional<CalibData> calibData; // empty for no file, or one without five ints
+};
+
+// Reads the data file at `path` itself, not following a link in its place.
+// Only a file that is not there counts as no calibration: one that is there
+// but cannot be read, or is no regular file, gives an error, since it might
+// carry the flag 1. Never blocks, whatever is in the file's place.
+DataFileRead ReadDataFile(const char *path);
+
+// The reason for a failure, as a one-line message gives it.
+const char *DataFileErrorText(int error);

@@ -1,0 +1,145 @@
+#include "RealPanelFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+struct SharedServer {
+    int width, height;
+    std::vector<PanelSpec> panels;
+    RealXServer server;
+};
+std::unique_ptr<SharedServer> shared;
+
+bool SamePanels(const std::vector<PanelSpec> &a, const std::vector<PanelSpec> &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].maxX != b[i].maxX || a[i].maxY != b[i].maxY ||
+            a[i].extraOptions != b[i].extraOptions)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int RawAt(double position, double low, double high, int size) {
+    return static_cast<int>(std::lround(low + position * (high - low) / size));
+}
+
+void RealPanelFixture::SetUp() {
+    std::string why;
+    if (!RealXServerAvailable(why))
+        GTEST_SKIP() << why;
+    std::string command = "rm -rf '" + SandboxDir() + "' && mkdir -p '" + SandboxDir() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+void RealPanelFixture::TearDown() {
+    KillProgram(run);
+    if (dpy)
+        XCloseDisplay(dpy);
+    dpy = nullptr;
+    StopRealXServer(own);
+}
+
+void RealPanelFixture::TearDownTestSuite() {
+    if (shared)
+        StopRealXServer(shared->server);
+    shared.reset();
+}
+
+void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelSpec> &panels) {
+    if (!shared || shared->width != width || shared->height != height ||
+        !SamePanels(shared->panels, panels)) {
+        TearDownTestSuite();
+        shared.reset(
+            new SharedServer{width, height, panels, StartRealXServer(width, height, panels)});
+    }
+    server = &shared->server;
+    W = width;
+    H = height;
+    Connect();
+}
+
+void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels) {
+    own = StartRealXServer(width, height, panels);
+    server = &own;
+    W = width;
+    H = height;
+    Connect();
+}
+
+void RealPanelFixture::Connect() {
+    dpy = XOpenDisplay(server->display.c_str());
+    ASSERT_NE(dpy, nullptr) << "cannot connect to " << server->display;
+    ASSERT_EQ(DisplayWidth(dpy, 0), W);
+    ASSERT_EQ(DisplayHeight(dpy, 0), H);
+    WatchPanelPresses(dpy);
+}
+
+ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, std::string *err,
+                                   std::string *out) {
+    ProgramOptions options;
+    options.display = server ? server->display : "";
+    options.arguments = arguments;
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    auto end = WaitForEnd(apply);
+    if (err)
+        *err = StandardError(apply);
+    if (out)
+        *out = StandardOutput(apply);
+    return end.value_or(ProgramEnd{});
+}
+
+void RealPanelFixture::StartProgram(const std::string &name) {
+    ProgramOptions options;
+    options.display = server->display;
+    run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + name, options);
+}
+
+std::optional<Landing> RealPanelFixture::TouchRaw(int x, int y, int panel) {
+    return TouchPanelAt(dpy, server->panels[panel], x, y);
+}
+
+std::vector<float> RealPanelFixture::MatrixOf(const std::string &deviceName) {
+    int count = 0;
+    XIDeviceInfo *info = XIQueryDevice(dpy, XIAllDevices, &count);
+    int id = -1;
+    for (int i = 0; i < count; ++i)
+        if (deviceName == info[i].name)
+            id = info[i].deviceid;
+    XIFreeDeviceInfo(info);
+    std::vector<float> values;
+    if (id < 0)
+        return values;
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    XIGetProperty(dpy, id, XInternAtom(dpy, "Coordinate Transformation Matrix", False), 0, 9, False,
+                  AnyPropertyType, &type, &format, &items, &after, &data);
+    if (data && format == 32) {
+        values.resize(items);
+        std::memcpy(values.data(), data, items * sizeof(float));
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+std::string RealPanelFixture::SandboxDir() {
+    return ZELCAL_SANDBOX_ETC;
+}
+
+std::string RealPanelFixture::DataPath(const std::string &program) {
+    return SandboxDir() + (program == "zelcals" ? "/ZeltDataS" : "/ZeltDataP");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Before any X header: Xlib's None and Bool macros would break it.
+#include <gtest/gtest.h>
+
+#include "harness/PanelTouch.h"
+#include "harness/ProgramRun.h"
+#include "harness/RealXServer.h"
+
+#include <X11/Xlib.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The raw reading an axis of a panel gives at a screen position, for a panel
+// whose raw readings at the two screen edges of that axis are `low` and
+// `high`: readings are whole numbers.
+int RawAt(double position, double low, double high, int size);
+
+// Tests on a real X.Org server whose pointer is a real touch-panel driver
+// reading panels the test holds. Runs the programs built for the tests,
+// whose files live in a sandbox directory that every test starts empty.
+class RealPanelFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A server of that size with these panels, shared by the tests of a suite
+    // that ask for the same; started on first use.
+    void UseServer(int width, int height, const std::vector<PanelSpec> &panels);
+    // A server of its own, stopped at the end of the test.
+    void UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels);
+    static void TearDownTestSuite();
+
+    // Runs zelcal-apply with these arguments to its end.
+    ProgramEnd Apply(const std::vector<std::string> &arguments, std::string *err = nullptr,
+                     std::string *out = nullptr);
+    // Starts a calibration program on the server.
+    void StartProgram(const std::string &name);
+
+    // Where a touch at the raw reading (x, y) of panel `panel` lands.
+    std::optional<Landing> TouchRaw(int x, int y, int panel = 0);
+    // The device's transformation matrix as the server holds it.
+    std::vector<float> MatrixOf(const std::string &deviceName);
+
+    static std::string SandboxDir();
+    static std::string DataPath(const std::string &program);
+
+    RealXServer *server = nullptr;
+    Display *dpy = nullptr;
+    int W = 0;
+    int H = 0;
+    RunningProgram run;
+
+  private:
+    void Connect();
+    RealXServer own;
+};

@@ -1,0 +1,218 @@
+#include "RealXServer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const DriverModule = "/usr/lib/xorg/modules/input/elographics_drv.so";
+const char *const ScreenModule = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
+[[noreturn]] void Fail(const std::string &what) {
+    std::fprintf(stderr, "cannot start Xorg: %s\n", what.c_str());
+    std::abort();
+}
+
+void OpenPanel(RealXServer &server) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        Fail("no pseudo-terminal");
+    const char *name = ptsname(master);
+    int line = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (line < 0)
+        Fail("cannot open the pseudo-terminal's line");
+    // Bytes as they are, no echo, until the driver sets the line up itself.
+    termios raw;
+    tcgetattr(line, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(line, TCSANOW, &raw);
+    server.panels.push_back(master);
+    server.lines.push_back(line);
+}
+
+std::string LineName(int line) {
+    char name[64];
+    if (ttyname_r(line, name, sizeof name) != 0)
+        Fail("no name for the pseudo-terminal");
+    return name;
+}
+
+// Sync start after the visible width, or the dummy driver rejects the mode.
+std::string Modeline(int width, int height) {
+    return "  Modeline \"zelcal\" 60.0 " + std::to_string(width) + " " +
+           std::to_string(width + 24) + " " + std::to_string(width + 160) + " " +
+           std::to_string(width + 320) + " " + std::to_string(height) + " " +
+           std::to_string(height + 3) + " " + std::to_string(height + 9) + " " +
+           std::to_string(height + 38) + "\n";
+}
+
+std::string Config(int width, int height, const std::vector<PanelSpec> &panels,
+                   const RealXServer &server) {
+    std::string text = "Section \"ServerFlags\"\n"
+                       "  Option \"AutoAddDevices\" \"false\"\n"
+                       "  Option \"AutoEnableDevices\" \"false\"\n"
+                       "  Option \"DontVTSwitch\" \"true\"\n"
+                       "EndSection\n"
+                       "Section \"Device\"\n"
+                       "  Identifier \"dummy\"\n"
+                       "  Driver \"dummy\"\n"
+                       "  VideoRam 256000\n"
+                       "EndSection\n"
+                       "Section \"Monitor\"\n"
+                       "  Identifier \"monitor\"\n"
+                       "  HorizSync 1.0 - 2000.0\n"
+                       "  VertRefresh 1.0 - 500.0\n" +
+                       Modeline(width, height) +
+                       "EndSection\n"
+                       "Section \"Screen\"\n"
+                       "  Identifier \"screen\"\n"
+                       "  Device \"dummy\"\n"
+                       "  Monitor \"monitor\"\n"
+                       "  DefaultDepth 24\n"
+                       "  SubSection \"Display\"\n"
+                       "    Depth 24\n"
+                       "    Modes \"zelcal\"\n"
+                       "    Virtual " +
+                       std::to_string(width) + " " + std::to_string(height) +
+                       "\n"
+                       "  EndSubSection\n"
+                       "EndSection\n";
+    std::string layout = "Section \"ServerLayout\"\n  Identifier \"layout\"\n  Screen \"screen\"\n";
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const PanelSpec &panel = panels[i];
+        text += "Section \"InputDevice\"\n"
+                "  Identifier \"" +
+                panel.name +
+                "\"\n"
+                "  Driver \"elographics\"\n"
+                "  Option \"Device\" \"" +
+                LineName(server.lines[i]) +
+                "\"\n"
+                "  Option \"MinX\" \"0\"\n"
+                "  Option \"MaxX\" \"" +
+                std::to_string(panel.maxX) +
+                "\"\n"
+                "  Option \"MinY\" \"0\"\n"
+                "  Option \"MaxY\" \"" +
+                std::to_string(panel.maxY) +
+                "\"\n"
+                "  Option \"UntouchDelay\" \"1\"\n" +
+                panel.extraOptions + "EndSection\n";
+        layout +=
+            "  InputDevice \"" + panel.name + "\"" + (i == 0 ? " \"CorePointer\"" : "") + "\n";
+    }
+    return text + layout + "EndSection\n";
+}
+
+} // namespace
+
+bool RealXServerAvailable(std::string &why) {
+    if (geteuid() != 0)
+        why = "Xorg with a dummy screen needs root";
+    else if (access(DriverModule, R_OK) != 0 || access(ScreenModule, R_OK) != 0)
+        why = "needs xserver-xorg-core, xserver-xorg-video-dummy, xserver-xorg-input-elographics";
+    else
+        return true;
+    return false;
+}
+
+RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels) {
+    RealXServer server;
+    char dir[] = "/tmp/zelcal-xorg.XXXXXX";
+    if (!mkdtemp(dir))
+        Fail("no temporary folder");
+    server.dir = dir;
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        OpenPanel(server);
+    const std::string config = server.dir + "/xorg.conf";
+    const std::string configDir = server.dir + "/xorg.conf.d";
+    std::ofstream(config) << Config(width, height, panels, server);
+    mkdir(configDir.c_str(), 0755);
+
+    int ready[2];
+    if (pipe(ready) != 0)
+        Fail("pipe");
+    std::string fd = std::to_string(ready[1]);
+    std::string log = server.dir + "/xorg.log";
+    server.pid = fork();
+    if (server.pid < 0)
+        Fail("fork");
+    if (server.pid == 0) {
+        close(ready[0]);
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        // Its own session: the server must not take the test's terminal.
+        setsid();
+        execlp("Xorg", "Xorg", "-displayfd", fd.c_str(), "-config", config.c_str(), "-configdir",
+               configDir.c_str(), "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
+               "-logfile", log.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+
+    std::string number;
+    for (;;) {
+        pollfd wait{ready[0], POLLIN, 0};
+        int polled = poll(&wait, 1, 60000);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            Fail("no display number within a minute; see " + log);
+        char c;
+        if (read(ready[0], &c, 1) <= 0)
+            Fail("Xorg ended before it was ready; see " + log);
+        if (c == '\n')
+            break;
+        number += c;
+    }
+    close(ready[0]);
+    server.display = ":" + number;
+    return server;
+}
+
+void StopRealXServer(RealXServer &server) {
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        waitpid(server.pid, nullptr, 0);
+        server.pid = -1;
+    }
+    for (int fd : server.panels)
+        close(fd);
+    for (int fd : server.lines)
+        close(fd);
+    server.panels.clear();
+    server.lines.clear();
+    if (!server.dir.empty())
+        std::system(("rm -rf '" + server.dir + "'").c_str());
+    server.dir.clear();
+}
+
+void SendPanelPacket(int panel, int status, int x, int y) {
+    unsigned char packet[10] = {'U',
+                                'T',
+                                static_cast<unsigned char>(status),
+                                static_cast<unsigned char>(x & 0xff),
+                                static_cast<unsigned char>(x >> 8),
+                                static_cast<unsigned char>(y & 0xff),
+                                static_cast<unsigned char>(y >> 8),
+                                0,
+                                0,
+                                0};
+    unsigned sum = 0xaa;
+    for (int i = 0; i < 9; ++i)
+        sum += packet[i];
+    packet[9] = static_cast<unsigned char>(sum);
+    if (write(panel, packet, sizeof packet) != static_cast<ssize_t>(sizeof packet))
+        std::abort();
+}
