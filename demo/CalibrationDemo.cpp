@@ -74,7 +74,9 @@ int main() {
         return 1;
     }
     std::printf("virtual screen %s, %dx%d\n\n", server.display.c_str(), ScreenWidth, ScreenHeight);
-    bool ok = Demonstrate(PROFILE_10BIT, server, dpy) && Demonstrate(PROFILE_12BIT, server, dpy);
+    bool ok = true;
+    for (const PanelProfile *profile : PanelProfiles)
+        ok = ok && Demonstrate(*profile, server, dpy);
     XCloseDisplay(dpy);
     StopVirtualScreen(server);
     return ok ? 0 : 1;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     std::fclose(file);
     if (!data || (*data)[4] == 1)
         return 0;
-    for (const PanelProfile *profile : {&PROFILE_10BIT, &PROFILE_12BIT}) {
+    for (const PanelProfile *profile : PanelProfiles) {
         Calibrate(*profile, *data, 1024, 768);
         Calibrate(*profile, *data, 1, 1);
         Calibrate(*profile, *data, 7680, 4320);

@@ -1,8 +1,8 @@
 #pragma once
 
-// What tells the two programs apart. All numbers are in panel units; the
-// extrapolation to the panel edges relies on u[0] == v[0] == Posoffset and
-// PanelXmax - u[1] == PanelYmax - v[1] == Posoffset.
+// What tells the calibration programs apart. All numbers are in panel units;
+// the extrapolation to the panel edges relies on u[0] == v[0] == Posoffset and
+// PanelXmax - u[1] == PanelYmax - v[1] == Posoffset, checked below.
 struct PanelProfile {
     const char *programName;
     double PanelXmax;
@@ -22,6 +22,21 @@ inline constexpr PanelProfile PROFILE_12BIT{"zelcals",  4095,  4095,  {300, 3795
 // Every profile a program is built with. A new panel is one more row above and
 // one more entry here (and its program name in the build's list).
 inline constexpr const PanelProfile *PanelProfiles[] = {&PROFILE_10BIT, &PROFILE_12BIT};
+
+// The extrapolation from the crosses to the panel edges uses one offset for
+// both edges of both axes: every profile must put its crosses that far in.
+constexpr bool CrossesSitPosoffsetIn(const PanelProfile &p) {
+    return p.u[0] == p.Posoffset && p.v[0] == p.Posoffset && p.PanelXmax - p.u[1] == p.Posoffset &&
+           p.PanelYmax - p.v[1] == p.Posoffset;
+}
+
+constexpr bool EveryProfileHolds() {
+    for (const PanelProfile *profile : PanelProfiles)
+        if (!CrossesSitPosoffsetIn(*profile))
+            return false;
+    return true;
+}
+static_assert(EveryProfileHolds(), "a profile's crosses must sit Posoffset in from each edge");
 
 // The profile of the program called `programName`, or nullptr.
 const PanelProfile *ProfileNamed(const char *programName);

@@ -1,6 +1,6 @@
 #include "AcceptanceRegion.h"
 #include "ExitStatus.h"
-#include "TargetDrawing.h"
+#include "ScreenDrawing.h"
 #include "calib/CalibFileWrite.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
@@ -59,6 +59,10 @@ int main() {
     XSetWindowAttributes att;
     att.override_redirect = True;
     XChangeWindowAttributes(d, w, CWOverrideRedirect, &att);
+    // Exactly this set (0x810d). Presses and button-1 motion are selected
+    // though the loop acts on neither: selecting presses gives this window
+    // the implicit grab of every touch that starts on it, so the release of
+    // that touch comes back here wherever the finger lifts.
     XSelectInput(d, w,
                  ExposureMask | Button1MotionMask | ButtonReleaseMask | ButtonPressMask |
                      KeyPressMask);

@@ -66,6 +66,8 @@ TEST_F(CalibrationRunTest, WindowCoversScreenZeroUnmanagedWithFocus) {
     EXPECT_EQ(attributes.width, 1024);
     EXPECT_EQ(attributes.height, 768);
     EXPECT_EQ(attributes.border_width, 0);
+    EXPECT_EQ(attributes.all_event_masks, ExposureMask | Button1MotionMask | ButtonReleaseMask |
+                                              ButtonPressMask | KeyPressMask);
     EXPECT_EQ(attributes.all_event_masks, 0x810dL);
     EXPECT_EQ(attributes.map_state, IsViewable);
 

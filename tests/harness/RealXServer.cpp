@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sys/stat.h>
@@ -193,8 +194,10 @@ void StopRealXServer(RealXServer &server) {
         close(fd);
     server.panels.clear();
     server.lines.clear();
-    if (!server.dir.empty())
-        std::system(("rm -rf '" + server.dir + "'").c_str());
+    if (!server.dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(server.dir, ignored);
+    }
     server.dir.clear();
 }
 

@@ -1,4 +1,4 @@
-#include "TargetDrawing.h"
+#include "ScreenDrawing.h"
 
 #include "CrossGeometry.h"
 #include "profile/BuiltInChoices.h"
