@@ -40,8 +40,9 @@ int ListInputDevices(Display *d, InputDevice *devices, int max) {
     // calibration means nothing to them.
     Atom xtest = XInternAtom(d, "XTEST Device", True);
     int count = 0;
-    // Kept for the names; released with the process.
-    XIDeviceInfo *info = XIQueryDevice(d, XIAllDevices, &count);
+    // Kept for the names, which point into it; released with the process.
+    static XIDeviceInfo *info = nullptr;
+    info = XIQueryDevice(d, XIAllDevices, &count);
     int listed = 0;
     for (int i = 0; i < count && listed < max; ++i) {
         const XIDeviceInfo &device = info[i];
