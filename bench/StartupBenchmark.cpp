@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
     // turning red means the whole first frame has been drawn.
     const std::vector<Probe> crossDrawn = {{50, 37, red}};
     const std::vector<Probe> lineDrawn = {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}};
-    enum { Zelcal, ZelcalFixed, Floor, FloorFont, Calibrator };
+    enum { Zelcal, ZelcalFixed, Floor, FloorFont, ZelcalLazy, Calibrator };
     std::vector<Contender> contenders = {
         {"zelcalpu", ZELCAL_BENCH_PROGRAM, {}, "", crossDrawn, {}, {}, {}},
         {"zelcalpu, font fixed",
@@ -138,6 +138,7 @@ int main(int argc, char **argv) {
          {}},
         {"floor (minimal Xlib client)", ZELCAL_BENCH_FLOOR, {}, "", lineDrawn, {}, {}, {}},
         {"floor + default font", ZELCAL_BENCH_FLOOR_FONT, {}, "", lineDrawn, {}, {}, {}},
+        {"zelcalpu, lazy binding", ZELCAL_BENCH_PROGRAM_LAZY, {}, "", crossDrawn, {}, {}, {}},
     };
     bool withCalibrator = access("/usr/bin/xinput_calibrator", X_OK) == 0;
     if (withCalibrator)
@@ -218,6 +219,8 @@ int main(int argc, char **argv) {
     std::printf("\nfirst frame, zelcalpu / floor: %.3f\n", ratio(Zelcal, Floor));
     std::printf("first frame, zelcalpu / (floor + default font): %.3f\n", ratio(Zelcal, FloorFont));
     std::printf("first frame, zelcalpu with font fixed / floor: %.3f\n", ratio(ZelcalFixed, Floor));
+    std::printf("first frame, zelcalpu / zelcalpu with lazy binding: %.3f\n",
+                ratio(Zelcal, ZelcalLazy));
     if (withCalibrator)
         std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n", ratio(Zelcal, Calibrator));
     std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));

@@ -58,13 +58,14 @@ TEST_P(ApplyTest, RawReadingsLandWhereTheDataFileMapsThem) {
     std::printf("%s: worst distance from the mapping %.6f px\n", c.what, worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DataFiles, ApplyTest,
-    ::testing::Values(ApplyCase{"flag 0", "40 990 60 980 0", {40, 990, 60, 980}},
-                      ApplyCase{"flag 1", "41 1000 73 993 1", {41, 1000, 73, 993}},
-                      ApplyCase{"an inverted x axis", "990 40 60 980 0", {990, 40, 60, 980}},
-                      ApplyCase{"no file", nullptr, {0, 1023, 0, 1023}},
-                      ApplyCase{"a malformed file", "40 990 sixty 980 0", {0, 1023, 0, 1023}}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(DataFiles, ApplyTest, ::testing::Values(
+    ApplyCase{"flag 0", "40 990 60 980 0", {40, 990, 60, 980}},
+    ApplyCase{"flag 1", "41 1000 73 993 1", {41, 1000, 73, 993}},
+    ApplyCase{"an inverted x axis", "990 40 60 980 0", {990, 40, 60, 980}},
+    ApplyCase{"no file", nullptr, {0, 1023, 0, 1023}},
+    ApplyCase{"a malformed file", "40 990 sixty 980 0", {0, 1023, 0, 1023}}));
+// clang-format on
 
 using ApplyRunTest = RealPanelFixture;
 
@@ -187,14 +188,15 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
 
 TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
     VirtualScreen xvfb = StartVirtualScreen(1024, 768);
+    // clang-format off
     struct {
         std::string display;
         const char *message;
     } cases[] = {
-        {xvfb.display,
-         "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
+        {xvfb.display, "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
         {"", "zelcal-apply: cannot open display\n"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         ProgramOptions options;
         options.display = c.display;

@@ -66,6 +66,16 @@ bool CalibrationFixture::ShowsCross(int point, const std::string &text, const st
                          name + "-point" + std::to_string(point));
 }
 
+bool CalibrationFixture::TouchBothCrosses() {
+    if (!ShowsCross(0))
+        return false;
+    Touch(dpy, FirstTouch.x, FirstTouch.y);
+    if (!ShowsCross(1))
+        return false;
+    Touch(dpy, SecondTouch.x, SecondTouch.y);
+    return true;
+}
+
 Window CalibrationFixture::ProgramWindow() {
     Window found = None;
     WaitFor([&] { return (found = FindCalibrationWindow(dpy)) != None; });
@@ -74,6 +84,10 @@ Window CalibrationFixture::ProgramWindow() {
 
 std::string CalibrationFixture::SandboxDir() {
     return ZELCAL_SANDBOX_ETC;
+}
+
+std::string CalibrationFixture::ZelcalpuDataPath() {
+    return SandboxDir() + "/" + ZelcalpuDataFile;
 }
 
 std::string CalibrationFixture::DataPath() const {

@@ -25,6 +25,20 @@ struct ProgramUnderTest {
 inline const ProgramUnderTest Zelcalpu{"zelcalpu", "ZeltDataP", 1023, {50, 973}};
 inline const ProgramUnderTest Zelcals{"zelcals", "ZeltDataS", 4095, {300, 3795}};
 
+// The scenario most runs play, on a 1024 by 768 screen: zelcalpu's data file
+// holds an old flag-0 calibration, and the user touches near each cross.
+inline const char *const ZelcalpuDataFile = "ZeltDataP";
+inline const char *const OldCalibration = "40 990 60 980 0";
+struct ScreenPoint {
+    int x, y;
+};
+inline constexpr ScreenPoint FirstTouch{52, 49};
+inline constexpr ScreenPoint SecondTouch{985, 742};
+// What zelcalpu writes for those touches, composed with the old calibration,
+// and with no data file at all.
+inline const char *const ComposedCalibration = "41 1000 73 993 1";
+inline const char *const FreshCalibration = "1 1023 15 1023 1";
+
 inline const char *const DefaultMessage = "Please touch the cross !";
 inline const char *const DefaultFont = "-*-*-*-R-*-*-14-*";
 
@@ -47,10 +61,14 @@ class CalibrationFixture : public ::testing::Test {
     // Waits until the screen shows exactly the calibration screen for `point`.
     bool ShowsCross(int point, const std::string &text = DefaultMessage,
                     const std::string &font = DefaultFont);
+    // Waits for each cross and touches near it: FirstTouch, then SecondTouch.
+    // False if a cross did not show.
+    bool TouchBothCrosses();
     // The calibration window, once it is on the screen.
     Window ProgramWindow();
 
     static std::string SandboxDir();
+    static std::string ZelcalpuDataPath();
     std::string DataPath() const;
     static bool Exists(const std::string &path);
     // Names in the sandbox directory other than `except`.

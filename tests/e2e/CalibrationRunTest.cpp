@@ -40,14 +40,15 @@ TEST_P(FullRunTest, ShowsBothCrossesAndWritesTheCalibration) {
     EXPECT_TRUE(OtherEntries(program->dataFile).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, FullRunTest,
-    ::testing::Values(FullRun{Zelcalpu, 1024, 768, 52, 49, 985, 742, "1 1023 15 1023 1"},
-                      FullRun{Zelcalpu, 1280, 1024, 64, 62, 1229, 985, "0 1023 11 1023 1"},
-                      FullRun{Zelcalpu, 800, 600, 41, 41, 772, 582, "1 1023 19 1023 1"},
-                      FullRun{Zelcals, 1024, 768, 77, 58, 947, 709, "9 4085 11 4078 1"},
-                      FullRun{Zelcals, 1280, 1024, 95, 87, 1198, 960, "1 4095 48 4095 1"},
-                      FullRun{Zelcals, 800, 600, 60, 55, 753, 568, "2 4095 74 4095 1"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Screens, FullRunTest, ::testing::Values(
+    FullRun{Zelcalpu, 1024, 768, 52, 49, 985, 742, "1 1023 15 1023 1"},
+    FullRun{Zelcalpu, 1280, 1024, 64, 62, 1229, 985, "0 1023 11 1023 1"},
+    FullRun{Zelcalpu, 800, 600, 41, 41, 772, 582, "1 1023 19 1023 1"},
+    FullRun{Zelcals, 1024, 768, 77, 58, 947, 709, "9 4085 11 4078 1"},
+    FullRun{Zelcals, 1280, 1024, 95, 87, 1198, 960, "1 4095 48 4095 1"},
+    FullRun{Zelcals, 800, 600, 60, 55, 753, 568, "2 4095 74 4095 1"}));
+// clang-format on
 
 using CalibrationRunTest = CalibrationFixture;
 
@@ -114,37 +115,13 @@ TEST_P(AcceptanceTest, TakesOnlyTouchesInsideTheAwaitedRegion) {
     EXPECT_EQ(ReadWholeFile(DataPath()), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regions, AcceptanceTest,
-    ::testing::Values(AcceptanceCase{"bounds are inclusive",
-                                     Zelcalpu,
-                                     1024,
-                                     768,
-                                     {{257, 100, 1},
-                                      {100, 193, 1},
-                                      {256, 192, 1},
-                                      {767, 600, 1},
-                                      {800, 575, 1},
-                                      {768, 576, 1}},
-                                     "228 794 228 794 1"},
-                      AcceptanceCase{"the points cannot be taken in reverse order",
-                                     Zelcalpu,
-                                     1024,
-                                     768,
-                                     {{985, 742, 1}, {52, 49, 1}, {40, 30, 1}, {985, 742, 1}},
-                                     "1 1023 15 1023 1"},
-                      AcceptanceCase{"the second bound is three times the truncated quarter",
-                                     Zelcalpu,
-                                     1026,
-                                     768,
-                                     {{257, 192, 1}, {256, 192, 1}, {767, 576, 1}, {768, 576, 1}},
-                                     "227 793 228 794 1"},
-                      AcceptanceCase{"any button counts",
-                                     Zelcals,
-                                     1024,
-                                     768,
-                                     {{77, 58, 3}, {947, 709, 2}},
-                                     "9 4085 11 4078 1"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Regions, AcceptanceTest, ::testing::Values(
+    AcceptanceCase{"bounds are inclusive", Zelcalpu, 1024, 768, {{257, 100, 1}, {100, 193, 1}, {256, 192, 1}, {767, 600, 1}, {800, 575, 1}, {768, 576, 1}}, "228 794 228 794 1"},
+    AcceptanceCase{"the points cannot be taken in reverse order", Zelcalpu, 1024, 768, {{985, 742, 1}, {52, 49, 1}, {40, 30, 1}, {985, 742, 1}}, "1 1023 15 1023 1"},
+    AcceptanceCase{"the second bound is three times the truncated quarter", Zelcalpu, 1026, 768, {{257, 192, 1}, {256, 192, 1}, {767, 576, 1}, {768, 576, 1}}, "227 793 228 794 1"},
+    AcceptanceCase{"any button counts", Zelcals, 1024, 768, {{77, 58, 3}, {947, 709, 2}}, "9 4085 11 4078 1"}));
+// clang-format on
 
 TEST_F(CalibrationRunTest, APressWithoutReleaseRecordsNothing) {
     UseScreen(1024, 768);
@@ -162,7 +139,7 @@ TEST_F(CalibrationRunTest, APressWithoutReleaseRecordsNothing) {
     ReleaseButton(dpy, 2);
     // Had either counted, (10, 10) would now be dropped as a second point.
     Touch(dpy, 10, 10);
-    Touch(dpy, 985, 742);
+    Touch(dpy, SecondTouch.x, SecondTouch.y);
 
     auto end = End();
     ASSERT_TRUE(end && end->exited);
@@ -188,11 +165,11 @@ class KeyTest : public CalibrationFixture, public ::testing::WithParamInterface<
 TEST_P(KeyTest, OnlyLowerCaseECancels) {
     const KeyCase &c = GetParam();
     UseScreen(1024, 768);
-    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(ZelcalpuDataPath(), OldCalibration);
     Start(Zelcalpu);
     ASSERT_TRUE(ShowsCross(0));
     if (c.touchesBefore > 0) {
-        Touch(dpy, 52, 49);
+        Touch(dpy, FirstTouch.x, FirstTouch.y);
         ASSERT_TRUE(ShowsCross(1));
     }
     if (c.capsLock)
@@ -202,26 +179,27 @@ TEST_P(KeyTest, OnlyLowerCaseECancels) {
         TapKey(dpy, XK_Caps_Lock);
     if (!c.ends) {
         if (c.touchesBefore == 0)
-            Touch(dpy, 52, 49);
-        Touch(dpy, 985, 742);
+            Touch(dpy, FirstTouch.x, FirstTouch.y);
+        Touch(dpy, SecondTouch.x, SecondTouch.y);
     }
 
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, c.ends ? 2 : 0);
-    EXPECT_EQ(ReadWholeFile(DataPath()), c.ends ? "40 990 60 980 0" : "41 1000 73 993 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), c.ends ? OldCalibration : ComposedCalibration);
     EXPECT_TRUE(OtherEntries(program->dataFile).empty());
     EXPECT_EQ(StandardError(run), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyTest,
-    ::testing::Values(KeyCase{"e before any touch", 0, XK_e, NoSymbol, false, true},
-                      KeyCase{"e after the first touch", 1, XK_e, NoSymbol, false, true},
-                      KeyCase{"Shift e", 0, XK_e, XK_Shift_L, false, false},
-                      KeyCase{"e with Caps Lock", 1, XK_e, NoSymbol, true, false},
-                      KeyCase{"another key", 0, XK_a, NoSymbol, false, false},
-                      KeyCase{"Escape", 1, XK_Escape, NoSymbol, false, false}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::Values(
+    KeyCase{"e before any touch", 0, XK_e, NoSymbol, false, true},
+    KeyCase{"e after the first touch", 1, XK_e, NoSymbol, false, true},
+    KeyCase{"Shift e", 0, XK_e, XK_Shift_L, false, false},
+    KeyCase{"e with Caps Lock", 1, XK_e, NoSymbol, true, false},
+    KeyCase{"another key", 0, XK_a, NoSymbol, false, false},
+    KeyCase{"Escape", 1, XK_Escape, NoSymbol, false, false}));
+// clang-format on
 
 // Pressed on this screen, released on another: the release carries no
 // position on screen 0 (Xlib gives 0, 0), which would pass for a touch in the
@@ -244,11 +222,11 @@ TEST_F(CalibrationRunTest, AReleaseOnAnotherScreenIsNoTouch) {
         ReleaseButton(dpy, 1);
         MovePointerToScreen(dpy, 0, 600, 400);
         if (point == 0) {
-            Touch(dpy, 52, 49);
+            Touch(dpy, FirstTouch.x, FirstTouch.y);
             ASSERT_TRUE(ShowsCross(1));
         }
     }
-    Touch(dpy, 985, 742);
+    Touch(dpy, SecondTouch.x, SecondTouch.y);
 
     auto end = End();
     XCloseDisplay(dpy);
@@ -256,7 +234,7 @@ TEST_F(CalibrationRunTest, AReleaseOnAnotherScreenIsNoTouch) {
     StopVirtualScreen(own);
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);
 }
 
 TEST_F(CalibrationRunTest, EveryExposureRedrawsTheWholeScreenForTheSamePoint) {
@@ -269,17 +247,17 @@ TEST_F(CalibrationRunTest, EveryExposureRedrawsTheWholeScreenForTheSamePoint) {
         SpoilAndExpose(dpy, w);
         ASSERT_TRUE(ShowsCross(0)) << "exposure " << round;
     }
-    Touch(dpy, 52, 49);
+    Touch(dpy, FirstTouch.x, FirstTouch.y);
     ASSERT_TRUE(ShowsCross(1));
     for (int round = 0; round < 2; ++round) {
         SpoilAndExpose(dpy, w);
         ASSERT_TRUE(ShowsCross(1)) << "exposure " << round;
     }
-    Touch(dpy, 985, 742);
+    Touch(dpy, SecondTouch.x, SecondTouch.y);
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);
 }
 
 } // namespace

@@ -59,8 +59,8 @@ class WriteFaultTest : public CalibrationFixture,
 TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     const FaultCase &c = GetParam();
     UseScreen(1024, 768);
-    const std::string path = SandboxDir() + "/ZeltDataP";
-    const std::string old = "40 990 60 980 0";
+    const std::string path = ZelcalpuDataPath();
+    const std::string old = OldCalibration;
     ProgramOptions options;
     switch (c.fault) {
     case Fault::ReadOnlyDirectory:
@@ -77,10 +77,7 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     }
 
     Start(Zelcalpu, options);
-    ASSERT_TRUE(ShowsCross(0));
-    Touch(dpy, 52, 49);
-    ASSERT_TRUE(ShowsCross(1));
-    Touch(dpy, 985, 742);
+    ASSERT_TRUE(TouchBothCrosses());
     auto end = End();
     ASSERT_TRUE(end && end->exited) << StandardError(run);
     EXPECT_EQ(end->status, 1);
@@ -88,14 +85,14 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     EXPECT_EQ(StandardOutput(run), "");
 
     EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_TRUE(OtherEntries("ZeltDataP").empty());
+    EXPECT_TRUE(OtherEntries(ZelcalpuDataFile).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest,
-                         ::testing::Values(FaultCase{"read-only directory",
-                                                     Fault::ReadOnlyDirectory, "Permission denied"},
-                                           FaultCase{"file-size limit", Fault::FileSizeLimit,
-                                                     "File too large"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest, ::testing::Values(
+    FaultCase{"read-only directory", Fault::ReadOnlyDirectory, "Permission denied"},
+    FaultCase{"file-size limit", Fault::FileSizeLimit, "File too large"}));
+// clang-format on
 
 TEST_F(DataFileRunTest, WithoutADisplayItSaysSoAndFails) {
     for (const ProgramUnderTest *which : {&Zelcalpu, &Zelcals}) {
@@ -176,13 +173,13 @@ TEST_P(RoundTripTest, TheNewCalibrationPutsTheCrossesUnderTheFinger) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panels, RoundTripTest,
-    ::testing::Values(RoundTrip{Zelcalpu, 1024, 768, {20, 1000, 35, 990}, "40 990 60 980 0"},
-                      RoundTrip{Zelcalpu, 1280, 1024, {60, 980, 30, 1010}, "0 1023 0 1023 0"},
-                      RoundTrip{Zelcalpu, 800, 600, {30, 990, 40, 1000}, ""},
-                      RoundTrip{
-                          Zelcals, 1024, 768, {150, 3900, 250, 3950}, "300\n3800\n100\n4000\n0\n"},
-                      RoundTrip{Zelcals, 800, 600, {100, 4000, 200, 3900}, ""}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Panels, RoundTripTest, ::testing::Values(
+    RoundTrip{Zelcalpu, 1024, 768, {20, 1000, 35, 990}, OldCalibration},
+    RoundTrip{Zelcalpu, 1280, 1024, {60, 980, 30, 1010}, "0 1023 0 1023 0"},
+    RoundTrip{Zelcalpu, 800, 600, {30, 990, 40, 1000}, ""},
+    RoundTrip{Zelcals, 1024, 768, {150, 3900, 250, 3950}, "300\n3800\n100\n4000\n0\n"},
+    RoundTrip{Zelcals, 800, 600, {100, 4000, 200, 3900}, ""}));
+// clang-format on
 
 } // namespace

@@ -15,24 +15,18 @@ namespace {
 using FaultRunTest = CalibrationFixture;
 using Clock = std::chrono::steady_clock;
 
-const char *const OldText = "40 990 60 980 0";
-const char *const NewText = "41 1000 73 993 1";
-
 // Calibrations ended from outside at moments spread over the time the write
 // takes.
 class InterruptedWriteTest : public CalibrationFixture {
   protected:
-    std::string Path() const { return SandboxDir() + "/ZeltDataP"; }
+    std::string Path() const { return ZelcalpuDataPath(); }
 
     // Starts a calibration over the old file and gives both touches; returns
     // when the second was sent.
     Clock::time_point RunToSecondTouch() {
-        WriteWholeFile(Path(), OldText);
+        WriteWholeFile(Path(), OldCalibration);
         Start(Zelcalpu);
-        EXPECT_TRUE(ShowsCross(0));
-        Touch(dpy, 52, 49);
-        EXPECT_TRUE(ShowsCross(1));
-        Touch(dpy, 985, 742);
+        EXPECT_TRUE(TouchBothCrosses());
         return Clock::now();
     }
 
@@ -64,8 +58,9 @@ TEST_F(InterruptedWriteTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         std::this_thread::sleep_for(Delay(window, i, runs));
         KillProgram(run);
         std::string text = ReadWholeFile(Path());
-        ASSERT_TRUE(text == OldText || text == NewText) << "run " << i << ": '" << text << "'";
-        (text == OldText ? old : fresh)++;
+        ASSERT_TRUE(text == OldCalibration || text == ComposedCalibration)
+            << "run " << i << ": '" << text << "'";
+        (text == OldCalibration ? old : fresh)++;
     }
     std::printf("%d kills: %d left the old file, %d the new one\n", runs, old, fresh);
     RecordProperty("left_old", old);
@@ -76,7 +71,7 @@ TEST_F(InterruptedWriteTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(Path()), NewText);
+    EXPECT_EQ(ReadWholeFile(Path()), ComposedCalibration);
     EXPECT_EQ(ReadWholeFile(Path() + ".AAAAAA"), "4");
 }
 
@@ -101,11 +96,12 @@ TEST_F(InterruptedWriteTest, APoliteSignalLeavesNoTemporaryFile) {
             auto end = End();
             ASSERT_TRUE(end.has_value()) << strsignal(signal) << " run " << i;
             std::string text = ReadWholeFile(Path());
-            ASSERT_TRUE(text == OldText || text == NewText)
+            ASSERT_TRUE(text == OldCalibration || text == ComposedCalibration)
                 << strsignal(signal) << " run " << i << ": '" << text << "'";
-            ASSERT_TRUE(OtherEntries("ZeltDataP").empty())
-                << strsignal(signal) << " run " << i << " left " << OtherEntries("ZeltDataP")[0];
-            (text == OldText ? old : fresh)++;
+            ASSERT_TRUE(OtherEntries(ZelcalpuDataFile).empty())
+                << strsignal(signal) << " run " << i << " left "
+                << OtherEntries(ZelcalpuDataFile)[0];
+            (text == OldCalibration ? old : fresh)++;
         }
     }
     std::printf("%d signals: %d left the old file, %d the new one\n", 4 * runs, old, fresh);
@@ -120,12 +116,12 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
     H = 768;
     dpy = XOpenDisplay(own.display.c_str());
     ASSERT_NE(dpy, nullptr);
-    const std::string path = SandboxDir() + "/ZeltDataP";
-    WriteWholeFile(path, "40 990 60 980 0");
+    const std::string path = ZelcalpuDataPath();
+    WriteWholeFile(path, OldCalibration);
 
     Start(Zelcalpu);
     ASSERT_TRUE(ShowsCross(0));
-    Touch(dpy, 52, 49);
+    Touch(dpy, FirstTouch.x, FirstTouch.y);
     ASSERT_TRUE(ShowsCross(1));
     // This connection dies with the server; it must not be used again.
     dpy = nullptr;
@@ -135,8 +131,8 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running without its display";
     EXPECT_FALSE(end->exited && end->status == 0);
-    EXPECT_EQ(ReadWholeFile(path), "40 990 60 980 0");
-    EXPECT_TRUE(OtherEntries("ZeltDataP").empty());
+    EXPECT_EQ(ReadWholeFile(path), OldCalibration);
+    EXPECT_TRUE(OtherEntries(ZelcalpuDataFile).empty());
 }
 
 // Thousands of touches outside the awaited region and keys other than e
@@ -152,19 +148,19 @@ TEST_F(FaultRunTest, AFloodOfStrayTouchesAndKeysIsIgnored) {
         else if (i % 10 == 0)
             TapKey(dpy, XK_e, XK_Shift_L);
     }
-    Touch(dpy, 52, 49);
+    Touch(dpy, FirstTouch.x, FirstTouch.y);
     ASSERT_TRUE(ShowsCross(1));
     for (int i = 0; i < 3000; ++i) {
         Touch(dpy, i % 760, i % 570, 1 + i % 5);
         if (i % 10 == 0)
             TapKey(dpy, XK_space);
     }
-    Touch(dpy, 985, 742);
+    Touch(dpy, SecondTouch.x, SecondTouch.y);
 
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);
     EXPECT_EQ(StandardError(run), "");
 }
 
@@ -175,19 +171,16 @@ TEST_F(FaultRunTest, AWholeRunIsCleanUnderMemcheck) {
     GTEST_SKIP() << "built with AddressSanitizer, which does this job here";
 #endif
     UseScreen(1024, 768);
-    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(ZelcalpuDataPath(), OldCalibration);
     ProgramOptions options;
     options.wrapper = {"valgrind", "--tool=memcheck", "--error-exitcode=99", "--quiet"};
     Start(Zelcalpu, options);
-    ASSERT_TRUE(ShowsCross(0));
-    Touch(dpy, 52, 49);
-    ASSERT_TRUE(ShowsCross(1));
-    Touch(dpy, 985, 742);
+    ASSERT_TRUE(TouchBothCrosses());
     auto end = WaitForEnd(run, std::chrono::minutes(2));
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0) << StandardError(run);
     EXPECT_EQ(StandardError(run), "");
-    EXPECT_EQ(ReadWholeFile(DataPath()), "41 1000 73 993 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), ComposedCalibration);
 }
 
 } // namespace

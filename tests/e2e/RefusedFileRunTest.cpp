@@ -24,12 +24,12 @@ void PrintTo(const RefusedCase &c, std::ostream *os) {
 }
 
 void Fifo(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
 }
 
 void Socket(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -40,15 +40,15 @@ void Socket(const std::string &dir) {
 }
 
 void Directory(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    WriteWholeFile(path + "/inside", "40 990 60 980 0");
+    WriteWholeFile(path + "/inside", OldCalibration);
 }
 
 // May be replaced by the user who runs the program (the folder is open to
 // all, the file is theirs), but not read: its flag cannot be known.
 void WriteOnlyFlagged(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     WriteWholeFile(path, "5 1000 5 1000 1");
     ASSERT_EQ(chmod(path.c_str(), 0200), 0);
     ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
@@ -56,12 +56,12 @@ void WriteOnlyFlagged(const std::string &dir) {
 }
 
 void LinkToItself(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     ASSERT_EQ(symlink("ZeltDataP", path.c_str()), 0);
 }
 
 void LinkCycle(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     ASSERT_EQ(symlink("B", path.c_str()), 0);
     ASSERT_EQ(symlink("C", (dir + "/B").c_str()), 0);
     ASSERT_EQ(symlink("ZeltDataP", (dir + "/C").c_str()), 0);
@@ -70,7 +70,7 @@ void LinkCycle(const std::string &dir) {
 // ZeltDataP -> link1 -> ... -> link40 -> flagged: one link more than the
 // kernel follows.
 void FortyOneLinks(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     WriteWholeFile(dir + "/flagged", "40 990 60 980 1");
     std::string next = "flagged";
     for (int i = 40; i >= 1; --i) {
@@ -83,7 +83,7 @@ void FortyOneLinks(const std::string &dir) {
 
 // Composes into 500 500 500 500: every raw reading at one screen edge.
 void EmptyOldRange(const std::string &dir) {
-    const std::string path = dir + "/ZeltDataP";
+    const std::string path = dir + "/" + ZelcalpuDataFile;
     WriteWholeFile(path, "500 500 500 500 0");
 }
 
@@ -95,7 +95,7 @@ class RefusedFileTest : public CalibrationFixture,
 TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     const RefusedCase &c = GetParam();
     UseScreen(1024, 768);
-    const std::string path = SandboxDir() + "/ZeltDataP";
+    const std::string path = ZelcalpuDataPath();
     ProgramOptions options;
     if (c.unprivileged) {
         if (!ReachableUnprivileged(SandboxDir()))
@@ -108,10 +108,7 @@ TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     auto before = DirectorySnapshot(SandboxDir());
 
     Start(Zelcalpu, options);
-    ASSERT_TRUE(ShowsCross(0));
-    Touch(dpy, 52, 49);
-    ASSERT_TRUE(ShowsCross(1));
-    Touch(dpy, 985, 742);
+    ASSERT_TRUE(TouchBothCrosses());
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program hung";
     ASSERT_TRUE(end->exited) << StandardError(run);
@@ -122,24 +119,20 @@ TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     EXPECT_EQ(StandardOutput(run), "");
     EXPECT_EQ(DirectorySnapshot(SandboxDir()), before);
     if (c.prepare == Directory) {
-        EXPECT_EQ(ReadWholeFile(path + "/inside"), "40 990 60 980 0");
+        EXPECT_EQ(ReadWholeFile(path + "/inside"), OldCalibration);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFileTest,
-    ::testing::Values(RefusedCase{"a FIFO", Fifo, false, "not a regular file", ""},
-                      RefusedCase{"a socket", Socket, false, "not a regular file", ""},
-                      RefusedCase{"a directory", Directory, false, "not a regular file", ""},
-                      RefusedCase{"a flagged file the user may replace but not read",
-                                  WriteOnlyFlagged, true, "Permission denied", ""},
-                      RefusedCase{"a link to itself", LinkToItself, false,
-                                  "Too many levels of symbolic links", ""},
-                      RefusedCase{"a cycle of three links", LinkCycle, false,
-                                  "Too many levels of symbolic links", ""},
-                      RefusedCase{"a chain of 41 links to a flagged file", FortyOneLinks, false,
-                                  "Too many levels of symbolic links", ""},
-                      RefusedCase{"an old calibration with an empty range", EmptyOldRange, false,
-                                  "", "zelcalpu: calibration range is empty, nothing written\n"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::Values(
+    RefusedCase{"a FIFO", Fifo, false, "not a regular file", ""},
+    RefusedCase{"a socket", Socket, false, "not a regular file", ""},
+    RefusedCase{"a directory", Directory, false, "not a regular file", ""},
+    RefusedCase{"a flagged file the user may replace but not read", WriteOnlyFlagged, true, "Permission denied", ""},
+    RefusedCase{"a link to itself", LinkToItself, false, "Too many levels of symbolic links", ""},
+    RefusedCase{"a cycle of three links", LinkCycle, false, "Too many levels of symbolic links", ""},
+    RefusedCase{"a chain of 41 links to a flagged file", FortyOneLinks, false, "Too many levels of symbolic links", ""},
+    RefusedCase{"an old calibration with an empty range", EmptyOldRange, false, "", "zelcalpu: calibration range is empty, nothing written\n"}));
+// clang-format on
 
 } // namespace

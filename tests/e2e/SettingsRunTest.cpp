@@ -38,14 +38,11 @@ TEST_F(SettingsRunTest, ASettingsFileThatIsNoRegularFileIsPassedOver) {
     const std::string path = SandboxDir() + "/ZelFont";
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     Start(Zelcalpu);
-    ASSERT_TRUE(ShowsCross(0));
-    Touch(dpy, 52, 49);
-    ASSERT_TRUE(ShowsCross(1));
-    Touch(dpy, 985, 742);
+    ASSERT_TRUE(TouchBothCrosses());
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(ReadWholeFile(DataPath()), "1 1023 15 1023 1");
+    EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);
     struct stat info;
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -68,21 +65,22 @@ class BadSettingsTest : public CalibrationFixture,
 TEST_P(BadSettingsTest, EndsAtStartUpWritingNothing) {
     UseScreen(1024, 768);
     WriteWholeFile(SandboxDir() + "/ZelFont", GetParam().file);
-    WriteWholeFile(SandboxDir() + "/ZeltDataP", "40 990 60 980 0");
+    WriteWholeFile(ZelcalpuDataPath(), OldCalibration);
     Start(Zelcalpu);
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running";
     EXPECT_FALSE(end->exited && end->status == 0);
     EXPECT_NE(StandardError(run).find("BadName"), std::string::npos) << StandardError(run);
-    EXPECT_EQ(ReadWholeFile(SandboxDir() + "/ZeltDataP"), "40 990 60 980 0");
-    EXPECT_EQ(OtherEntries("ZeltDataP"), std::vector<std::string>{"ZelFont"});
+    EXPECT_EQ(ReadWholeFile(ZelcalpuDataPath()), OldCalibration);
+    EXPECT_EQ(OtherEntries(ZelcalpuDataFile), std::vector<std::string>{"ZelFont"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadSettingsTest,
-    ::testing::Values(BadSettings{"empty file", ""}, BadSettings{"one line only", "Some text\n"},
-                      BadSettings{"no line break at all", "Touch here"},
-                      BadSettings{"a font that matches nothing",
-                                  "Text\n-nosuch-font-that-matches-nothing-*\n"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::Values(
+    BadSettings{"empty file", ""},
+    BadSettings{"one line only", "Some text\n"},
+    BadSettings{"no line break at all", "Touch here"},
+    BadSettings{"a font that matches nothing", "Text\n-nosuch-font-that-matches-nothing-*\n"}));
+// clang-format on
 
 } // namespace

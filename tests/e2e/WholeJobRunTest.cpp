@@ -126,10 +126,10 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panels, WholeJobTest,
-    ::testing::Values(
-        Job{PROFILE_10BIT, 1024, 768, {60, 980, 30, 1010}, "40 990 60 980 0"},
-        Job{PROFILE_12BIT, 1280, 1024, {200, 3900, 150, 3950}, "100 4000 300 3800 0"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Panels, WholeJobTest, ::testing::Values(
+    Job{PROFILE_10BIT, 1024, 768, {60, 980, 30, 1010}, "40 990 60 980 0"},
+    Job{PROFILE_12BIT, 1280, 1024, {200, 3900, 150, 3950}, "100 4000 300 3800 0"}));
+// clang-format on
 
 } // namespace

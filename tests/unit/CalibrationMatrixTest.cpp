@@ -22,6 +22,7 @@ struct Case {
 // Every raw reading lands where the data file's mapping puts it:
 // (r - min) * W / (max - min), or r * W / PanelXmax with no file.
 TEST(CalibrationMatrixTest, RawReadingsLandWhereTheCalibrationMapsThem) {
+    // clang-format off
     const Case cases[] = {
         {"typical", PROFILE_10BIT, true, {40, 990, 60, 980}},
         {"inverted x", PROFILE_10BIT, true, {990, 40, 60, 980}},
@@ -30,6 +31,7 @@ TEST(CalibrationMatrixTest, RawReadingsLandWhereTheCalibrationMapsThem) {
         {"no file, 10-bit", PROFILE_10BIT, false, {0, 1023, 0, 1023}},
         {"no file, 12-bit", PROFILE_12BIT, false, {0, 4095, 0, 4095}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         auto matrix = MatrixForCalibration(c.profile, c.hasRange ? &c.range : nullptr);
         ASSERT_TRUE(matrix) << c.what;

@@ -20,6 +20,7 @@ std::string Format(const CalibrationRange &range) {
 }
 
 TEST(DataFileTextTest, ReadsFiveIntegersSeparatedByAnyWhitespace) {
+    // clang-format off
     const struct {
         const char *text;
         CalibData expected;
@@ -34,6 +35,7 @@ TEST(DataFileTextTest, ReadsFiveIntegersSeparatedByAnyWhitespace) {
         {"0000000000000000000000012 1 1 1 1", {12, 1, 1, 1, 1}},
         {"1+2+3+4-5", {1, 2, 3, 4, -5}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         auto got = Parse(c.text);
         ASSERT_TRUE(got.has_value()) << c.text;
@@ -42,6 +44,7 @@ TEST(DataFileTextTest, ReadsFiveIntegersSeparatedByAnyWhitespace) {
 }
 
 TEST(DataFileTextTest, AnythingLessThanFiveIntsHoldsNoCalibration) {
+    // clang-format off
     const char *cases[] = {
         "",
         "   \n",
@@ -58,6 +61,7 @@ TEST(DataFileTextTest, AnythingLessThanFiveIntsHoldsNoCalibration) {
         "1 2 3 4 2147483648",
         "1 2 3 4 -000000000000000000000002147483649",
     };
+    // clang-format on
     for (const char *text : cases)
         EXPECT_FALSE(Parse(text).has_value()) << '"' << text << '"';
 }

@@ -76,6 +76,7 @@ TEST_F(DataFileUpdateTest, LeavesAFlaggedFileExactlyAsItWas) {
 }
 
 TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
+    // clang-format off
     const char *cases[] = {
         "",
         "40 990 60",
@@ -83,6 +84,7 @@ TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
         "40 990 60 980 99999999999",
         "99999999999999999999 40 990 60 1",
     };
+    // clang-format on
     for (const char *text : cases) {
         WriteWholeFile(path, text);
         EXPECT_EQ(Update().outcome, CalibOutcome::Written) << text;
@@ -92,6 +94,7 @@ TEST_F(DataFileUpdateTest, AFileWithoutFiveIntsIsTakenAsNoCalibration) {
 
 TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
     ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    // clang-format off
     const struct {
         const char *what;
         std::string linkTarget;
@@ -101,6 +104,7 @@ TEST_F(DataFileUpdateTest, ReplacesTheFileALinkPointsTo) {
         {"relative link", "real/b", dir + "/real/b"},
         {"link to a file not there yet", dir + "/real/c", dir + "/real/c"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         unlink(path.c_str());
         if (std::string(c.what) != "link to a file not there yet")
@@ -131,6 +135,7 @@ TEST_F(DataFileUpdateTest, ADirectoryInTheFilesPlaceIsRefusedAndLeftAlone) {
 // The kernel follows 40 links and no more; the data file does the same, so
 // that reading and replacing always reach the same file.
 TEST_F(DataFileUpdateTest, FollowsAChainOfFortyLinksButNotFortyOne) {
+    // clang-format off
     const struct {
         int links;
         CalibOutcome outcome;
@@ -139,6 +144,7 @@ TEST_F(DataFileUpdateTest, FollowsAChainOfFortyLinksButNotFortyOne) {
         {40, CalibOutcome::Written, "41 1000 73 993 1"},
         {41, CalibOutcome::ReadFailed, "40 990 60 980 0"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         ASSERT_EQ(std::system(("rm -rf '" + dir + "'/*").c_str()), 0);
         const std::string end = dir + "/real";

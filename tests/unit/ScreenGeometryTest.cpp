@@ -2,29 +2,41 @@
 #include "screen/CrossGeometry.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
 TEST(AcceptanceRegionTest, BoundsAreInclusiveAndUseTheTruncatedQuarter) {
+    // clang-format off
     const struct {
         int point, W, H, x, y;
         bool accepted;
     } cases[] = {
-        {0, 1024, 768, 256, 192, true},  {0, 1024, 768, 0, 0, true},
-        {0, 1024, 768, 257, 100, false}, {0, 1024, 768, 100, 193, false},
-        {0, 1024, 768, 985, 742, false}, {1, 1024, 768, 768, 576, true},
-        {1, 1024, 768, 1023, 767, true}, {1, 1024, 768, 767, 600, false},
-        {1, 1024, 768, 800, 575, false}, {1, 1024, 768, 52, 49, false},
-        {1, 1026, 768, 768, 576, true},  {1, 1026, 768, 767, 576, false},
-        {0, 1026, 768, 256, 192, true},  {0, 1026, 768, 257, 192, false},
-        {1, 1027, 771, 768, 576, true},  {1, 1027, 771, 768, 575, false},
+        {0, 1024, 768, 256, 192, true},
+        {0, 1024, 768, 0, 0, true},
+        {0, 1024, 768, 257, 100, false},
+        {0, 1024, 768, 100, 193, false},
+        {0, 1024, 768, 985, 742, false},
+        {1, 1024, 768, 768, 576, true},
+        {1, 1024, 768, 1023, 767, true},
+        {1, 1024, 768, 767, 600, false},
+        {1, 1024, 768, 800, 575, false},
+        {1, 1024, 768, 52, 49, false},
+        {1, 1026, 768, 768, 576, true},
+        {1, 1026, 768, 767, 576, false},
+        {0, 1026, 768, 256, 192, true},
+        {0, 1026, 768, 257, 192, false},
+        {1, 1027, 771, 768, 576, true},
+        {1, 1027, 771, 768, 575, false},
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(TouchAccepted(c.point, c.W, c.H, c.x, c.y), c.accepted)
             << "point " << c.point << " on " << c.W << "x" << c.H << " at " << c.x << "," << c.y;
 }
 
 TEST(CrossGeometryTest, ArmsFromTheProfileScaledToTheScreen) {
+    // clang-format off
     const struct {
         const PanelProfile &profile;
         int W, H, point;
@@ -36,7 +48,10 @@ TEST(CrossGeometryTest, ArmsFromTheProfileScaledToTheScreen) {
         {PROFILE_12BIT, 1024, 768, 1, {938, 958, 711, 948, 701, 721}},
         {PROFILE_10BIT, 1280, 1024, 0, {52, 72, 50, 62, 40, 60}},
     };
+    // clang-format on
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.profile.programName) + " point " + std::to_string(c.point) +
+                     " on " + std::to_string(c.W) + "x" + std::to_string(c.H));
         CrossArms got = CrossArmsFor(c.profile, c.W, c.H, c.point);
         EXPECT_EQ(got.horizontalX1, c.expected.horizontalX1);
         EXPECT_EQ(got.horizontalX2, c.expected.horizontalX2);
