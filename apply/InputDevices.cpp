@@ -1,23 +1,10 @@
 #include "InputDevices.h"
 
-#include <X11/Xatom.h>
+#include "DeviceProperty.h"
+
 #include <X11/extensions/XInput2.h>
 
 namespace {
-
-bool HasProperty(Display *d, int id, Atom property) {
-    if (property == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    XIGetProperty(d, id, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
-                  &data);
-    if (data)
-        XFree(data);
-    return type != None;
-}
 
 bool AbsoluteXY(const XIDeviceInfo &info) {
     bool x = false, y = false;
@@ -47,7 +34,8 @@ int ListInputDevices(Display *d, InputDevice *devices, int max) {
     for (int i = 0; i < count && listed < max; ++i) {
         const XIDeviceInfo &device = info[i];
         bool absolutePointer = device.use == XISlavePointer && device.enabled &&
-                               AbsoluteXY(device) && !HasProperty(d, device.deviceid, xtest);
+                               AbsoluteXY(device) &&
+                               ShapeOfProperty(d, device.deviceid, xtest).type == None;
         devices[listed++] = {device.deviceid, device.name, absolutePointer};
     }
     return listed;

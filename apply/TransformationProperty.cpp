@@ -1,6 +1,7 @@
 #include "TransformationProperty.h"
 
-#include <X11/Xatom.h>
+#include "DeviceProperty.h"
+
 #include <X11/extensions/XInput2.h>
 
 namespace {
@@ -10,19 +11,9 @@ constexpr const char *PropertyName = "Coordinate Transformation Matrix";
 } // namespace
 
 bool HasTransformationMatrix(Display *d, int deviceId) {
-    Atom property = XInternAtom(d, PropertyName, True);
-    Atom floatType = XInternAtom(d, "FLOAT", True);
-    if (property == None || floatType == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    XIGetProperty(d, deviceId, property, 0, 9, False, floatType, &type, &format, &items, &after,
-                  &data);
-    if (data)
-        XFree(data);
-    return type == floatType && format == 32 && items == 9;
+    PropertyShape shape = ShapeOfProperty(d, deviceId, XInternAtom(d, PropertyName, True));
+    return shape.type != None && shape.type == XInternAtom(d, "FLOAT", True) &&
+           shape.format == 32 && shape.items == 9;
 }
 
 void SetTransformationMatrix(Display *d, int deviceId, const TransformationMatrix &matrix) {

@@ -1,13 +1,13 @@
 #include "RealXServer.h"
 
-#include <cerrno>
+#include "XServerStart.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,7 +19,7 @@ const char *const DriverModule = "/usr/lib/xorg/modules/input/elographics_drv.so
 const char *const ScreenModule = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
 
 [[noreturn]] void Fail(const std::string &what) {
-    std::fprintf(stderr, "cannot start Xorg: %s\n", what.c_str());
+    std::fprintf(stderr, "cannot set up Xorg: %s\n", what.c_str());
     std::abort();
 }
 
@@ -139,46 +139,13 @@ RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec>
     std::ofstream(config) << Config(width, height, panels, server);
     mkdir(configDir.c_str(), 0755);
 
-    int ready[2];
-    if (pipe(ready) != 0)
-        Fail("pipe");
-    std::string fd = std::to_string(ready[1]);
     std::string log = server.dir + "/xorg.log";
-    server.pid = fork();
-    if (server.pid < 0)
-        Fail("fork");
-    if (server.pid == 0) {
-        close(ready[0]);
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, 0);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        // Its own session: the server must not take the test's terminal.
-        setsid();
-        execlp("Xorg", "Xorg", "-displayfd", fd.c_str(), "-config", config.c_str(), "-configdir",
-               configDir.c_str(), "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
-               "-logfile", log.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-
-    std::string number;
-    for (;;) {
-        pollfd wait{ready[0], POLLIN, 0};
-        int polled = poll(&wait, 1, 60000);
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            Fail("no display number within a minute; see " + log);
-        char c;
-        if (read(ready[0], &c, 1) <= 0)
-            Fail("Xorg ended before it was ready; see " + log);
-        if (c == '\n')
-            break;
-        number += c;
-    }
-    close(ready[0]);
-    server.display = ":" + number;
+    StartedServer started =
+        StartXServer({"Xorg", "-config", config, "-configdir", configDir, "-noreset", "-nolisten",
+                      "tcp", "-novtswitch", "-sharevts", "-logfile", log},
+                     "see " + log);
+    server.pid = started.pid;
+    server.display = started.display;
     return server;
 }
 

@@ -1,0 +1,67 @@
+#include "XServerStart.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string &server, const std::string &what) {
+    std::fprintf(stderr, "cannot start %s: %s\n", server.c_str(), what.c_str());
+    std::abort();
+}
+
+} // namespace
+
+StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint) {
+    const std::string &name = command.at(0);
+    int ready[2];
+    if (pipe(ready) != 0)
+        Fail(name, "pipe");
+    std::string fd = std::to_string(ready[1]);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(name.c_str()));
+    argv.push_back(const_cast<char *>("-displayfd"));
+    argv.push_back(const_cast<char *>(fd.c_str()));
+    for (std::size_t i = 1; i < command.size(); ++i)
+        argv.push_back(const_cast<char *>(command[i].c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail(name, "fork");
+    if (pid == 0) {
+        close(ready[0]);
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        // A server of the machine's own kind must not take the test's terminal.
+        setsid();
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ready[1]);
+
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    for (;;) {
+        pollfd wait{ready[0], POLLIN, 0};
+        int polled = poll(&wait, 1, 60000);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            Fail(name, "no display number within a minute; " + hint);
+        char c;
+        if (read(ready[0], &c, 1) <= 0)
+            Fail(name, "it ended before it was ready; " + hint);
+        if (c == '\n')
+            break;
+        number += c;
+    }
+    close(ready[0]);
+    return {pid, ":" + number};
+}
