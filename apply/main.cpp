@@ -29,17 +29,30 @@ constexpr const char *Me = "zelcal-apply";
 
 enum ApplyStatus { Applied = 0, Failed = 1, Usage = 2 };
 
+// "zelcalpu or zelcals", from the table of profiles.
+void PrintProgramNames(std::FILE *out) {
+    const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
+    for (int i = 0; i < count; ++i)
+        std::fprintf(out, "%s%s",
+                     i == 0           ? ""
+                     : i == count - 1 ? " or "
+                                      : ", ",
+                     PanelProfiles[i]->programName);
+}
+
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: %s [--device NAME|ID] [--print-config] [--verbose] PROGRAM\n"
                  "       %s [--device NAME|ID] [--print-config] [--verbose] --reset\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file of\n"
-                 "PROGRAM (zelcalpu or zelcals), or to the identity with --reset.\n"
-                 "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
-                 "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
-                 "  -v, --verbose         say what was applied\n"
-                 "  -r, --reset           no calibration: the driver's own mapping\n",
+                 "PROGRAM (",
                  Me, Me);
+    PrintProgramNames(out);
+    std::fprintf(out, "), or to the identity with --reset.\n"
+                      "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
+                      "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
+                      "  -v, --verbose         say what was applied\n"
+                      "  -r, --reset           no calibration: the driver's own mapping\n");
 }
 
 // One line on standard error, and the device left as it was.
@@ -67,7 +80,10 @@ Options ParseOptions(int argc, char **argv) {
         {"verbose", no_argument, nullptr, 'v'},      {"reset", no_argument, nullptr, 'r'},
         {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
     Options options;
-    for (int c; (c = getopt_long(argc, argv, "d:cvrh", longOptions, nullptr)) != -1;) {
+    // Its own words for a wrong option, under its own name rather than the
+    // path it was started by.
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":d:cvrh", longOptions, nullptr)) != -1;) {
         switch (c) {
         case 'd':
             options.device = optarg;
@@ -84,7 +100,12 @@ Options ParseOptions(int argc, char **argv) {
         case 'h':
             PrintUsage(stdout);
             std::exit(Applied);
+        case ':':
+            std::fprintf(stderr, "%s: option '%s' needs a value\n", Me, argv[optind - 1]);
+            PrintUsage(stderr);
+            std::exit(Usage);
         default:
+            std::fprintf(stderr, "%s: unrecognized option '%s'\n", Me, argv[optind - 1]);
             PrintUsage(stderr);
             std::exit(Usage);
         }
@@ -97,8 +118,9 @@ Options ParseOptions(int argc, char **argv) {
     if (!options.reset) {
         options.profile = ProfileNamed(argv[optind]);
         if (!options.profile) {
-            std::fprintf(stderr, "%s: no calibration program '%s' (zelcalpu or zelcals)\n", Me,
-                         argv[optind]);
+            std::fprintf(stderr, "%s: no calibration program '%s' (", Me, argv[optind]);
+            PrintProgramNames(stderr);
+            std::fprintf(stderr, ")\n");
             std::exit(Usage);
         }
     }

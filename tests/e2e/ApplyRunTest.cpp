@@ -212,4 +212,33 @@ TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
     StopVirtualScreen(xvfb);
 }
 
+// A wrong command line changes nothing and says how it goes.
+TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    } cases[] = {
+        {{"zelcalx"}, "zelcal-apply: no calibration program 'zelcalx' (zelcalpu or zelcals)"},
+        {{}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
+        {{"zelcalpu", "zelcals"}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
+        {{"--reset", "zelcalpu"}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
+        {{"--calibrate", "zelcalpu"}, "zelcal-apply: unrecognized option '--calibrate'"},
+        {{"zelcalpu", "--device"}, "zelcal-apply: option '--device' needs a value"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        ProgramOptions options;
+        options.arguments = c.arguments;
+        RunningProgram apply =
+            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+        auto end = WaitForEnd(apply);
+        ASSERT_TRUE(end && end->exited);
+        EXPECT_EQ(end->status, 2) << c.firstLine;
+        std::string err = StandardError(apply);
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.firstLine);
+        EXPECT_EQ(StandardOutput(apply), "");
+    }
+}
+
 } // namespace
