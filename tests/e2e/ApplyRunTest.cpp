@@ -169,14 +169,17 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
     EXPECT_NEAR(landed->x, (515 - 40) * 1024.0 / 950, MappingBound);
 
     // By id, taken from what it said.
-    std::size_t at = err.size();
     Apply({"zelcalpu"}, &err);
-    at = err.find("'Panel A' (id ");
+    const std::string named = "'Panel A' (id ";
+    std::size_t at = err.find(named);
     ASSERT_NE(at, std::string::npos);
-    std::string id = std::to_string(std::atoi(err.c_str() + at + std::strlen("'Panel A' (id ")));
-    end = Apply({"-d", id, "--verbose", "zelcalpu"}, &err);
+    std::string id = std::to_string(std::atoi(err.c_str() + at + named.size()));
+    std::string out;
+    end = Apply({"-d", id, "--verbose", "zelcalpu"}, &err, &out);
     EXPECT_EQ(end.status, 0) << err;
     EXPECT_NE(MatrixOf("Panel A"), identity);
+    EXPECT_EQ(out.rfind("zelcal-apply: " + named + id + "): 1.07789469 0 -0.042105265 ", 0), 0u)
+        << out;
 
     // A name nothing has.
     end = Apply({"--device", "Panel C", "zelcalpu"}, &err);
