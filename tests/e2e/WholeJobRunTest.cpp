@@ -2,6 +2,8 @@
 
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
 #include "profile/PanelProfile.h"
 #include "screen/CrossGeometry.h"
 
@@ -61,6 +63,8 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         auto end = WaitForEnd(run);
         ASSERT_TRUE(end && end->exited);
         ASSERT_EQ(end->status, 0) << StandardError(run);
+        // Touches from now on must reach the root window, not the program's.
+        ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
     }
 
     // Touches pixels across the screen, each at its centre; returns the
