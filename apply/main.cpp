@@ -8,7 +8,6 @@
 #include "TransformationProperty.h"
 #include "XorgConfigText.h"
 #include "calib/DataFileRead.h"
-#include "calib/LinkFollowing.h"
 #include "profile/PanelProfile.h"
 
 #include <X11/Xlib.h>
@@ -134,8 +133,7 @@ TransformationMatrix MatrixFromDataFile(const PanelProfile &profile, char *sourc
     PathBuffer path;
     std::snprintf(path.text, sizeof path.text, "%s/%s", ZELCAL_SYSCONFDIR, profile.dataFileName);
     PathBuffer target;
-    int error = FollowLinks(path.text, target);
-    DataFileRead read = error ? DataFileRead{error, std::nullopt} : ReadDataFile(target.text);
+    DataFileRead read = ReadDataFileBehindLinks(path.text, target);
     // A file that is there but unreadable is no reason to fall back on the
     // uncalibrated mapping: that would undo a calibration without a word.
     if (read.error)
@@ -144,7 +142,7 @@ TransformationMatrix MatrixFromDataFile(const PanelProfile &profile, char *sourc
     CalibrationRange range{};
     if (read.calibData) {
         const CalibData &data = *read.calibData;
-        range = {data[0], data[1], data[2], data[3]};
+        range = RangeOf(data);
         std::snprintf(source, size, "%s (%d %d %d %d %d)", path.text, data[0], data[1], data[2],
                       data[3], data[4]);
     } else {

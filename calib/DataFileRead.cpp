@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Non-blocking, so that a FIFO in the file's place cannot hold the run (and
+namespace {
+
+// The file at `path` itself, not a link in its place. Non-blocking, so that
+// a FIFO in the file's place cannot hold the run (and
 // the full-screen window) forever; its type is checked on what was opened,
 // so nothing can be swapped in between the check and the read.
 DataFileRead ReadDataFile(const char *path) {
@@ -44,6 +47,14 @@ DataFileRead ReadDataFile(const char *path) {
         read = {errno ? errno : EIO, std::nullopt};
     std::fclose(file);
     return read;
+}
+
+} // namespace
+
+DataFileRead ReadDataFileBehindLinks(const char *path, PathBuffer &target) {
+    if (int error = FollowLinks(path, target))
+        return {error, std::nullopt};
+    return ReadDataFile(target.text);
 }
 
 const char *DataFileErrorText(int error) {

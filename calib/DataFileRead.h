@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataFileText.h"
+#include "LinkFollowing.h"
 
 #include <optional>
 
@@ -13,11 +14,13 @@ struct DataFileRead {
     std::optional<CalibData> calibData; // empty for no file, or one without five ints
 };
 
-// Reads the data file at `path` itself, not following a link in its place.
-// Only a file that is not there counts as no calibration: one that is there
-// but cannot be read, or is no regular file, gives an error, since it might
-// carry the flag 1. Never blocks, whatever is in the file's place.
-DataFileRead ReadDataFile(const char *path);
+// Reads the data file that `path` leads to once its symbolic links are
+// followed (as the kernel follows them; a loop or a chain too long is an
+// error), and puts that file's path in `target`, so that it is the one
+// replaced. Only a file that is not there counts as no calibration: one that
+// is there but cannot be read, or is no regular file, gives an error, since
+// it might carry the flag 1. Never blocks, whatever is in the file's place.
+DataFileRead ReadDataFileBehindLinks(const char *path, PathBuffer &target);
 
 // The reason for a failure, as a one-line message gives it.
 const char *DataFileErrorText(int error);

@@ -11,6 +11,11 @@
 // calibration range and a flag. Anything after the fifth is ignored.
 using CalibData = std::array<int, 5>;
 
+// The calibration range of the first four values; the fifth is the flag.
+inline CalibrationRange RangeOf(const CalibData &data) {
+    return {data[0], data[1], data[2], data[3]};
+}
+
 // Empty unless the file starts with five integers that all fit an int:
 // anything less is treated as holding no calibration at all. Reads the
 // values as "%d %d %d %d %d" would, without its undefined overflow.

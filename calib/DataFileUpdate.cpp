@@ -2,16 +2,12 @@
 
 #include "AtomicFileReplace.h"
 #include "DataFileRead.h"
-#include "LinkFollowing.h"
 
 DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
                                     int minx, int maxx, int miny, int maxy) {
     // Read and replace the same file: the one at the end of any links.
     PathBuffer target;
-    if (int error = FollowLinks(path, target))
-        return {CalibOutcome::ReadFailed, error};
-
-    DataFileRead read = ReadDataFile(target.text);
+    DataFileRead read = ReadDataFileBehindLinks(path, target);
     if (read.error)
         return {CalibOutcome::ReadFailed, read.error};
     const std::optional<CalibData> &calibData = read.calibData;
@@ -20,7 +16,7 @@ DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *pat
 
     CalibrationRange current{};
     if (calibData)
-        current = {(*calibData)[0], (*calibData)[1], (*calibData)[2], (*calibData)[3]};
+        current = RangeOf(*calibData);
     CalibrationRange range =
         ComputeCalibration(profile, W, H, minx, maxx, miny, maxy, calibData ? &current : nullptr);
     // A driver would divide by this range; and with the flag 1 written, no

@@ -18,7 +18,7 @@ void Check(bool condition) {
 }
 
 void Calibrate(const PanelProfile &profile, const CalibData &data, int W, int H) {
-    const CalibrationRange current{data[0], data[1], data[2], data[3]};
+    const CalibrationRange current = RangeOf(data);
     // Touches at the far corners of both acceptance regions.
     const int touches[][4] = {{0, W - 1, 0, H - 1}, {W / 4, 3 * (W / 4), H / 4, 3 * (H / 4)}};
     for (const auto &t : touches) {
