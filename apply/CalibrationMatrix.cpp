@@ -10,10 +10,13 @@ std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &pro
     // With n = r / (max + 1) the normalised reading, the wanted position over
     // the screen's size is (r - low) / (high - low) = n * (max + 1) / (high -
     // low) - low / (high - low).
-    double spanx = double(r.maxx) - r.minx;
-    double spany = double(r.maxy) - r.miny;
-    return TransformationMatrix{{(profile.PanelXmax + 1) / spanx, 0, -r.minx / spanx, //
-                                 0, (profile.PanelYmax + 1) / spany, -r.miny / spany, //
+    // All in double: a value read from a file may be INT_MIN, whose negation
+    // does not fit an int.
+    double lowx = r.minx, lowy = r.miny;
+    double spanx = r.maxx - lowx;
+    double spany = r.maxy - lowy;
+    return TransformationMatrix{{(profile.PanelXmax + 1) / spanx, 0, -lowx / spanx, //
+                                 0, (profile.PanelYmax + 1) / spany, -lowy / spany, //
                                  0, 0, 1}};
 }
 

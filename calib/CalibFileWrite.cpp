@@ -21,8 +21,15 @@ CalibOutcome CalibFileWrite(Display *d, int minx, int maxx, int miny, int maxy) 
         std::fprintf(stderr, "%s: cannot write %s: %s\n", name, DataFilePath(),
                      DataFileErrorText(result.error));
         break;
-    case CalibOutcome::Written:
     case CalibOutcome::LeftAsFlagged:
+        // Both touches were taken; without a word the user would think them
+        // written.
+        std::fprintf(stderr,
+                     "%s: %s carries the flag 1 and was left as it was; set its flag to 0 to "
+                     "recalibrate\n",
+                     name, DataFilePath());
+        break;
+    case CalibOutcome::Written:
         break;
     }
     return result.outcome;

@@ -5,6 +5,6 @@
 #include <X11/Xlib.h>
 
 // Writes the calibration for the two accepted touches to this program's data
-// file. A failure to write is reported on standard error; the outcome tells
-// the caller how the run ended.
+// file. A failure, or a file left alone for its flag 1, is reported in one
+// line on standard error; the outcome tells the caller how the run ended.
 CalibOutcome CalibFileWrite(Display *d, int minx, int maxx, int miny, int maxy);

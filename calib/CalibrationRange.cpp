@@ -1,6 +1,7 @@
 #include "CalibrationRange.h"
 
 #include <climits>
+#include <cmath>
 
 int TruncateToInt(double value) {
     // Inside these bounds the conversion itself truncates toward zero.
@@ -51,4 +52,11 @@ CalibrationRange ComputeCalibration(const PanelProfile &profile, int W, int H, i
     if (range.maxy > profile.PanelYmax)
         range.maxy = static_cast<int>(profile.PanelYmax);
     return range;
+}
+
+bool RangeTooNarrow(const PanelProfile &profile, const CalibrationRange &range) {
+    // In double: the width of a range read from a file may not fit an int.
+    double width = std::fabs(double(range.maxx) - range.minx);
+    double height = std::fabs(double(range.maxy) - range.miny);
+    return width < (profile.PanelXmax + 1) / 8 || height < (profile.PanelYmax + 1) / 8;
 }

@@ -19,9 +19,10 @@ DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *pat
         current = RangeOf(*calibData);
     CalibrationRange range =
         ComputeCalibration(profile, W, H, minx, maxx, miny, maxy, calibData ? &current : nullptr);
-    // A driver would divide by this range; and with the flag 1 written, no
-    // later run could mend it.
-    if (range.minx == range.maxx || range.miny == range.maxy)
+    // A driver would divide by an empty range, and a nearly empty one sends
+    // every touch to an edge; with the flag 1 written, no later run could
+    // mend either.
+    if (RangeTooNarrow(profile, range))
         return {CalibOutcome::EmptyRange, 0};
 
     char text[CalibTextSize];

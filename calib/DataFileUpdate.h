@@ -7,7 +7,7 @@ enum class CalibOutcome {
     Written,       // the new calibration is in the data file
     LeftAsFlagged, // the data file carries the flag 1 and was not touched
     ReadFailed,    // the data file exists but could not be read; it is as it was
-    EmptyRange,    // the result maps no raw reading to the screen; nothing written
+    EmptyRange,    // the result is empty or too narrow to map the screen; nothing written
     WriteFailed,   // the data file could not be replaced; it is as it was
 };
 

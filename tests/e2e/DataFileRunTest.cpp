@@ -38,7 +38,9 @@ TEST_F(DataFileRunTest, AFlaggedFileIsLeftAsItWasAfterBothTouches) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_TRUE(OtherEntries("ZeltDataS").empty());
-    EXPECT_EQ(StandardError(run), "");
+    EXPECT_EQ(StandardError(run), "zelcals: " + path +
+                                      " carries the flag 1 and was left as it was; set its flag "
+                                      "to 0 to recalibrate\n");
 }
 
 enum class Fault { ReadOnlyDirectory, FileSizeLimit };
@@ -176,6 +178,8 @@ TEST_P(RoundTripTest, TheNewCalibrationPutsTheCrossesUnderTheFinger) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Panels, RoundTripTest, ::testing::Values(
     RoundTrip{Zelcalpu, 1024, 768, {20, 1000, 35, 990}, OldCalibration},
+    // Only the flag 1 locks a file; any other is a calibration to compose with.
+    RoundTrip{Zelcalpu, 1024, 768, {20, 1000, 35, 990}, "40 990 60 980 2"},
     RoundTrip{Zelcalpu, 1280, 1024, {60, 980, 30, 1010}, "0 1023 0 1023 0"},
     RoundTrip{Zelcalpu, 800, 600, {30, 990, 40, 1000}, ""},
     RoundTrip{Zelcals, 1024, 768, {150, 3900, 250, 3950}, "300\n3800\n100\n4000\n0\n"},

@@ -87,6 +87,17 @@ void EmptyOldRange(const std::string &dir) {
     WriteWholeFile(path, "500 500 500 500 0");
 }
 
+// Empty in y only: the x range is a real one.
+void EmptyOldRangeInY(const std::string &dir) {
+    WriteWholeFile(dir + "/" + ZelcalpuDataFile, "40 990 500 500 0");
+}
+
+// Two raw units wide: composes into a range one or two units wide, which
+// would send every touch to an edge and, flagged, lock the pointer there.
+void NearlyEmptyOldRange(const std::string &dir) {
+    WriteWholeFile(dir + "/" + ZelcalpuDataFile, "500 502 500 502 0");
+}
+
 class RefusedFileTest : public CalibrationFixture,
                         public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -132,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::Values(
     RefusedCase{"a link to itself", LinkToItself, false, "Too many levels of symbolic links", ""},
     RefusedCase{"a cycle of three links", LinkCycle, false, "Too many levels of symbolic links", ""},
     RefusedCase{"a chain of 41 links to a flagged file", FortyOneLinks, false, "Too many levels of symbolic links", ""},
-    RefusedCase{"an old calibration with an empty range", EmptyOldRange, false, "", "zelcalpu: calibration range is empty, nothing written\n"}));
+    RefusedCase{"an old calibration with an empty range", EmptyOldRange, false, "", "zelcalpu: calibration range is empty, nothing written\n"},
+    RefusedCase{"an old calibration empty in y only", EmptyOldRangeInY, false, "", "zelcalpu: calibration range is empty, nothing written\n"},
+    RefusedCase{"an old calibration two units wide", NearlyEmptyOldRange, false, "", "zelcalpu: calibration range is empty, nothing written\n"}));
 // clang-format on
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "apply/CalibrationMatrix.h"
 
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,9 @@ TEST(CalibrationMatrixTest, RawReadingsLandWhereTheCalibrationMapsThem) {
         {"beyond the panel", PROFILE_12BIT, true, {-50, 4200, 0, 4095}},
         {"no file, 10-bit", PROFILE_10BIT, false, {0, 1023, 0, 1023}},
         {"no file, 12-bit", PROFILE_12BIT, false, {0, 4095, 0, 4095}},
+        // Negating INT_MIN as an int overflows; the offset must still be right.
+        {"from INT_MIN", PROFILE_10BIT, true, {INT_MIN, INT_MIN + 1, 0, 1023}},
+        {"INT_MIN to INT_MAX", PROFILE_10BIT, true, {0, 1023, INT_MIN, INT_MAX}},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -41,10 +46,15 @@ TEST(CalibrationMatrixTest, RawReadingsLandWhereTheCalibrationMapsThem) {
         EXPECT_EQ(matrix->m[7], 0) << c.what;
         EXPECT_EQ(matrix->m[8], 1) << c.what;
         for (double r : {0.0, 17.0, 512.0, 1023.0, 3000.0}) {
-            double x = (r - c.range.minx) * 1280 / (c.range.maxx - c.range.minx);
-            double y = (r - c.range.miny) * 1024 / (c.range.maxy - c.range.miny);
-            EXPECT_NEAR(Landing(*matrix, 0, r, c.profile.PanelXmax, 1280), x, 1e-9) << c.what;
-            EXPECT_NEAR(Landing(*matrix, 1, r, c.profile.PanelYmax, 1024), y, 1e-9) << c.what;
+            double x = (r - c.range.minx) * 1280 / (double(c.range.maxx) - c.range.minx);
+            double y = (r - c.range.miny) * 1024 / (double(c.range.maxy) - c.range.miny);
+            // Relative to the size of the result: some rows land far off.
+            EXPECT_NEAR(Landing(*matrix, 0, r, c.profile.PanelXmax, 1280), x,
+                        1e-9 * std::max(1.0, std::fabs(x)))
+                << c.what;
+            EXPECT_NEAR(Landing(*matrix, 1, r, c.profile.PanelYmax, 1024), y,
+                        1e-9 * std::max(1.0, std::fabs(y)))
+                << c.what;
         }
     }
 }

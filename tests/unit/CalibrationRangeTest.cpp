@@ -32,6 +32,10 @@ const Case Cases[] = {
     {"huge inverted range in y saturates", PROFILE_10BIT, 1024, 768, 52, 985, 0, 767, CalibrationRange{0, 1023, INT_MAX, INT_MIN}, {1, 1023, INT_MAX, INT_MIN}},
     {"10-bit on 1280 by 1024", PROFILE_10BIT, 1280, 1024, 62, 1217, 50, 973, std::nullopt, {0, 1022, 0, 1022}},
     {"12-bit on 800 by 600", PROFILE_12BIT, 800, 600, 59, 741, 44, 556, std::nullopt, {2, 4092, 0, 4094}},
+    // Found by searching: multiplying before dividing decides which way a
+    // truncation falls (maxy 1023, miny 273); dividing first gives one unit less.
+    {"multiply first, then divide (10-bit)", PROFILE_10BIT, 1920, 1080, 37, 1597, 107, 1030, std::nullopt, {0, 895, 53, 1023}},
+    {"multiply first, then divide (12-bit)", PROFILE_12BIT, 800, 600, 165, 794, 80, 546, std::nullopt, {568, 4095, 273, 3999}},
 };
 // clang-format on
 
@@ -52,6 +56,35 @@ TEST_P(CalibrationRangeTest, GivesTheRawReadingsAtTheScreenEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CalibrationRangeTest, ::testing::ValuesIn(Cases));
+
+// A calibration of a panel that covers the screen spans at least an eighth
+// of the panel's range in each axis; either way round.
+TEST(RangeTooNarrowTest, RefusesRangesNarrowerThanAnEighthOfThePanel) {
+    // clang-format off
+    const struct {
+        const char *what;
+        const PanelProfile &profile;
+        CalibrationRange range;
+        bool tooNarrow;
+    } cases[] = {
+        {"a real calibration", PROFILE_10BIT, {41, 1000, 73, 993}, false},
+        {"empty in x", PROFILE_10BIT, {500, 500, 60, 980}, true},
+        {"empty in y only", PROFILE_10BIT, {40, 990, 500, 500}, true},
+        {"one unit wide", PROFILE_10BIT, {500, 501, 500, 501}, true},
+        {"127 units, 10-bit", PROFILE_10BIT, {0, 127, 0, 1023}, true},
+        {"128 units, 10-bit", PROFILE_10BIT, {0, 128, 0, 1023}, false},
+        {"127 units in y, 10-bit", PROFILE_10BIT, {0, 1023, 300, 427}, true},
+        {"128 units inverted", PROFILE_10BIT, {628, 500, 0, 1023}, false},
+        {"127 units inverted", PROFILE_10BIT, {627, 500, 0, 1023}, true},
+        {"511 units, 12-bit", PROFILE_12BIT, {0, 511, 0, 4095}, true},
+        {"512 units, 12-bit", PROFILE_12BIT, {0, 4095, 1000, 1512}, false},
+        {"the width of int's whole range", PROFILE_10BIT, {INT_MIN, INT_MAX, 0, 1023}, false},
+        {"next to INT_MIN", PROFILE_10BIT, {INT_MIN, INT_MIN + 1, 0, 1023}, true},
+    };
+    // clang-format on
+    for (const auto &c : cases)
+        EXPECT_EQ(RangeTooNarrow(c.profile, c.range), c.tooNarrow) << c.what;
+}
 
 TEST(TruncateToIntTest, TruncatesTowardZeroAndSaturates) {
     const struct {
