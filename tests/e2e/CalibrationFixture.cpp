@@ -18,11 +18,26 @@ void CalibrationFixture::TearDown() {
     if (dpy)
         XCloseDisplay(dpy);
     dpy = nullptr;
+    StopVirtualScreen(own);
     chmod(SandboxDir().c_str(), 0755);
 }
 
 void CalibrationFixture::UseScreen(int width, int height) {
     server = &SharedVirtualScreen(width, height);
+    Connect(width, height);
+}
+
+void CalibrationFixture::UseOwnScreen(int width, int height, const std::string &secondScreen) {
+    own = StartVirtualScreen(width, height, secondScreen);
+    server = &own;
+    Connect(width, height);
+}
+
+void CalibrationFixture::StopOwnScreen() {
+    StopVirtualScreen(own);
+}
+
+void CalibrationFixture::Connect(int width, int height) {
     dpy = XOpenDisplay(server->display.c_str());
     ASSERT_NE(dpy, nullptr) << "cannot connect to " << server->display;
     W = width;

@@ -51,6 +51,12 @@ class CalibrationFixture : public ::testing::Test {
 
     // Connects to a virtual screen of that size, started on first use.
     void UseScreen(int width, int height);
+    // A virtual screen of its own (and a second screen of `secondScreen`,
+    // such as "800x600", where given), stopped when the test ends however
+    // it ends.
+    void UseOwnScreen(int width, int height, const std::string &secondScreen = "");
+    // Stops the test's own screen now; its connection must be gone already.
+    void StopOwnScreen();
     void Start(const ProgramUnderTest &which, ProgramOptions options = {});
     std::optional<ProgramEnd> End();
 
@@ -80,4 +86,8 @@ class CalibrationFixture : public ::testing::Test {
     int H = 0;
     const ProgramUnderTest *program = nullptr;
     RunningProgram run;
+
+  private:
+    void Connect(int width, int height);
+    VirtualScreen own;
 };

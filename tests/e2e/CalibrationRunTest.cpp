@@ -205,12 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::Values(
 // position on screen 0 (Xlib gives 0, 0), which would pass for a touch in the
 // top-left region.
 TEST_F(CalibrationRunTest, AReleaseOnAnotherScreenIsNoTouch) {
-    VirtualScreen own = StartVirtualScreen(1024, 768, "800x600");
-    server = &own;
-    W = 1024;
-    H = 768;
-    dpy = XOpenDisplay(own.display.c_str());
-    ASSERT_NE(dpy, nullptr);
+    UseOwnScreen(1024, 768, "800x600");
     ASSERT_EQ(ScreenCount(dpy), 2);
 
     Start(Zelcalpu);
@@ -229,9 +224,6 @@ TEST_F(CalibrationRunTest, AReleaseOnAnotherScreenIsNoTouch) {
     Touch(dpy, SecondTouch.x, SecondTouch.y);
 
     auto end = End();
-    XCloseDisplay(dpy);
-    dpy = nullptr;
-    StopVirtualScreen(own);
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
     EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);

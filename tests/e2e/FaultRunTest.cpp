@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -110,12 +111,7 @@ TEST_F(InterruptedWriteTest, APoliteSignalLeavesNoTemporaryFile) {
 // The display goes away between the touches: Xlib's report ends the program
 // and the calibration in effect stays.
 TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
-    VirtualScreen own = StartVirtualScreen(1024, 768);
-    server = &own;
-    W = 1024;
-    H = 768;
-    dpy = XOpenDisplay(own.display.c_str());
-    ASSERT_NE(dpy, nullptr);
+    UseOwnScreen(1024, 768);
     const std::string path = ZelcalpuDataPath();
     WriteWholeFile(path, OldCalibration);
 
@@ -125,8 +121,8 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
     ASSERT_TRUE(ShowsCross(1));
     // This connection dies with the server; it must not be used again.
     dpy = nullptr;
-    kill(own.pid, SIGKILL);
-    StopVirtualScreen(own);
+    kill(server->pid, SIGKILL);
+    StopOwnScreen();
 
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running without its display";
@@ -162,6 +158,53 @@ TEST_F(FaultRunTest, AFloodOfStrayTouchesAndKeysIsIgnored) {
     EXPECT_EQ(end->status, 0);
     EXPECT_EQ(ReadWholeFile(DataPath()), FreshCalibration);
     EXPECT_EQ(StandardError(run), "");
+}
+
+// The new file is on the disk before it takes the old one's name, and the
+// new name is on the disk before the run ends: a power cut at any moment
+// leaves one whole file. Read off the system calls of one run.
+TEST_F(FaultRunTest, TheNewFileReachesTheDiskBeforeTheRename) {
+    UseScreen(1024, 768);
+    const std::string path = ZelcalpuDataPath();
+    WriteWholeFile(path, OldCalibration);
+    const std::string trace = SandboxDir() + "/../zelcalpu.trace";
+    ProgramOptions options;
+    options.wrapper = {"strace", "-qq",
+                       "-o",     trace,
+                       "-e",     "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close"};
+    Start(Zelcalpu, options);
+    ASSERT_TRUE(TouchBothCrosses());
+    auto end = End();
+    ASSERT_TRUE(end && end->exited);
+    ASSERT_EQ(end->status, 0) << StandardError(run);
+    ASSERT_EQ(ReadWholeFile(path), ComposedCalibration);
+
+    // In order: the temporary file opened, written and synced, renamed over
+    // the data file, then its folder opened and synced.
+    std::istringstream lines(ReadWholeFile(trace));
+    const std::string temporary = "openat(AT_FDCWD, \"" + path + ".";
+    const std::string folder = "openat(AT_FDCWD, \"" + SandboxDir() + "\", O_RDONLY|O_DIRECTORY";
+    std::vector<std::string> steps;
+    std::string fd, line;
+    while (std::getline(lines, line)) {
+        std::string result = line.substr(line.rfind("= ") + 2);
+        if (line.rfind(temporary, 0) == 0 && line.find("O_CREAT|O_EXCL") != std::string::npos) {
+            fd = result;
+            steps.push_back("open temporary");
+        } else if (line.rfind(folder, 0) == 0) {
+            fd = result;
+            steps.push_back("open folder");
+        } else if (!fd.empty() && line.rfind("fsync(" + fd + ")", 0) == 0 && result == "0") {
+            steps.push_back("fsync");
+        } else if (line.rfind("rename", 0) == 0 &&
+                   line.find("\"" + path + "\"") != std::string::npos) {
+            steps.push_back("rename");
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"open temporary", "fsync", "rename", "open folder",
+                                               "fsync"}))
+        << ReadWholeFile(trace);
+    unlink(trace.c_str());
 }
 
 // Memcheck sees no invalid access in a whole run. It cannot watch a program

@@ -1,10 +1,12 @@
 #include "XServerStart.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +43,10 @@ StartedServer StartXServer(const std::vector<std::string> &command, const std::s
         dup2(quiet, 2);
         // A server of the machine's own kind must not take the test's terminal.
         setsid();
+        // Whatever becomes of the test (a crash, an abort, a kill), the
+        // server ends with it. SIGKILL, as a server whose touch panel hung up
+        // with the test no longer answers SIGTERM.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execvp(argv[0], argv.data());
         _exit(127);
     }
