@@ -6,28 +6,42 @@
 struct InputDevice {
     int id;
     const char *name;
-    // An enabled slave pointer with absolute x and y valuators that is not
-    // an XTEST device: what a touch panel looks like.
-    bool absolutePointer;
+    // What it is to a calibration. A panel has absolute x and y valuators and
+    // is not an XTEST device; only an enabled one attached to a master
+    // pointer moves the pointer.
+    enum State {
+        Panel,    // an enabled slave pointer: what a touch panel looks like
+        Disabled, // a panel, disabled
+        Floating, // a panel, enabled but attached to no master pointer
+        NoPanel,  // anything else: a master, a keyboard, a mouse, an XTEST device
+    } state;
+    // The raw range of its x and y valuators, as the server has them.
+    double minX, maxX, minY, maxY;
 };
 
 struct DeviceChoice {
     enum Kind {
-        Chosen,             // `index` is the device
-        NoneFound,          // no absolute pointer at all
-        Several,            // more than one and none asked for, or several of the name asked for
-        NoSuchDevice,       // nothing has the name or id asked for
-        NotAbsolutePointer, // the device asked for, `index`, is no absolute pointer
+        Chosen,       // `index` is the device
+        NoneFound,    // no panel at all
+        Several,      // more than one and none asked for, or several of the name asked for
+        NoSuchDevice, // nothing has the name or id asked for
+        NotAPanel,    // the device asked for, `index`, is no absolute pointer
+        Disabled,     // the device asked for, or the only panel, `index`, is disabled
+        Floating,     // the device asked for, or the only panel, `index`, is floating
+        IdAndName,    // what was asked for is the id of `index` and the name of `other`
     } kind;
     int index;
+    int other;
 };
 
-// The touch panel among `devices`: the only absolute pointer, or the device
-// whose id or name is `wanted` (nullptr for none). A `wanted` of digits alone
-// is an id.
+// The touch panel among `devices`: the only panel, or the device whose id or
+// name is `wanted` (nullptr for none). A `wanted` of digits is an id as well
+// as a name; where it is one device's id and another's name, neither is
+// taken.
 DeviceChoice ChooseDevice(const InputDevice *devices, int count, const char *wanted);
 
-// "'name' (id N), ..." for the devices that could be meant: the absolute
-// pointers, or those named `wanted` when several are.
+// "'name' (id N), ..." for the devices that could be meant: the panels, or
+// those named `wanted` when several are. Names are printable (see
+// PrintableText).
 void ListCandidates(const InputDevice *devices, int count, const char *wanted, char *text,
                     std::size_t size);

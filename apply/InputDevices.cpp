@@ -6,7 +6,8 @@
 
 namespace {
 
-bool AbsoluteXY(const XIDeviceInfo &info) {
+// Whether the device has absolute x and y valuators; fills in their range.
+bool AbsoluteXY(const XIDeviceInfo &info, InputDevice &device) {
     bool x = false, y = false;
     for (int i = 0; i < info.num_classes; ++i) {
         if (info.classes[i]->type != XIValuatorClass)
@@ -14,17 +15,36 @@ bool AbsoluteXY(const XIDeviceInfo &info) {
         auto *valuator = reinterpret_cast<const XIValuatorClassInfo *>(info.classes[i]);
         if (valuator->mode != XIModeAbsolute)
             continue;
-        x = x || valuator->number == 0;
-        y = y || valuator->number == 1;
+        if (valuator->number == 0) {
+            x = true;
+            device.minX = valuator->min;
+            device.maxX = valuator->max;
+        } else if (valuator->number == 1) {
+            y = true;
+            device.minY = valuator->min;
+            device.maxY = valuator->max;
+        }
     }
     return x && y;
+}
+
+InputDevice::State StateOf(Display *d, const XIDeviceInfo &info, bool absoluteXY, Atom xtest) {
+    bool slave = info.use == XISlavePointer || info.use == XIFloatingSlave;
+    // XTEST devices stand in for real ones in tests and remote desktops; a
+    // calibration means nothing to them.
+    if (!slave || !absoluteXY || ShapeOfProperty(d, info.deviceid, xtest).type != None)
+        return InputDevice::NoPanel;
+    // The server floats a device it disables; disabled is what matters then.
+    if (!info.enabled)
+        return InputDevice::Disabled;
+    if (info.use == XIFloatingSlave)
+        return InputDevice::Floating;
+    return InputDevice::Panel;
 }
 
 } // namespace
 
 int ListInputDevices(Display *d, InputDevice *devices, int max) {
-    // XTEST devices stand in for real ones in tests and remote desktops; a
-    // calibration means nothing to them.
     Atom xtest = XInternAtom(d, "XTEST Device", True);
     int count = 0;
     // Kept for the names, which point into it; released with the process.
@@ -32,11 +52,9 @@ int ListInputDevices(Display *d, InputDevice *devices, int max) {
     info = XIQueryDevice(d, XIAllDevices, &count);
     int listed = 0;
     for (int i = 0; i < count && listed < max; ++i) {
-        const XIDeviceInfo &device = info[i];
-        bool absolutePointer = device.use == XISlavePointer && device.enabled &&
-                               AbsoluteXY(device) &&
-                               ShapeOfProperty(d, device.deviceid, xtest).type == None;
-        devices[listed++] = {device.deviceid, device.name, absolutePointer};
+        InputDevice &device = devices[listed++];
+        device = {info[i].deviceid, info[i].name, InputDevice::NoPanel, 0, 0, 0, 0};
+        device.state = StateOf(d, info[i], AbsoluteXY(info[i], device), xtest);
     }
     return listed;
 }

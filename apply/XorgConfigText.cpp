@@ -14,9 +14,16 @@ namespace {
 bool QuotableName(const char *name) {
     if (!*name)
         return false;
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c)
-        if (*c < 0x20 || *c == 0x7f || *c == '"')
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c) {
+        // Inside a quoted match string xorg.conf ends the string at a quote
+        // or a line end, and reads a bar as "or". A tab is only a tab.
+        if (*c == '"' || *c == '|' || *c == '\n' || *c == '\r')
             return false;
+        // The file is often shown as it is written (tee): no control
+        // character that could act on the terminal.
+        if ((*c < 0x20 && *c != '\t') || *c == 0x7f)
+            return false;
+    }
     return true;
 }
 

@@ -14,8 +14,9 @@ void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSiz
 // device named `deviceName` this matrix whenever the server adds it, with a
 // comment on where the option line goes for a panel that has an InputDevice
 // section of its own. `source` says where the matrix came from. Returns
-// false, writing nothing, when the name cannot stand in a quoted
-// configuration string: a quote or a control character there would let a
-// device's name write configuration of its own.
+// false, writing nothing, when the name cannot stand in a quoted match
+// string: a quote or a line break would let a device's name write
+// configuration of its own, and a bar would make the match take other
+// devices too. Control characters other than the tab are refused as well.
 bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
                      const TransformationMatrix &matrix);

@@ -5,6 +5,7 @@
 #include "CalibrationMatrix.h"
 #include "DeviceChoice.h"
 #include "InputDevices.h"
+#include "PrintableText.h"
 #include "TransformationProperty.h"
 #include "XorgConfigText.h"
 #include "calib/DataFileRead.h"
@@ -12,11 +13,15 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #ifndef ZELCAL_SYSCONFDIR
 #error "ZELCAL_SYSCONFDIR must name the directory of the data files"
@@ -43,15 +48,17 @@ void PrintUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: %s [--device NAME|ID] [--print-config] [--verbose] PROGRAM\n"
                  "       %s [--device NAME|ID] [--print-config] [--verbose] --reset\n"
+                 "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file of\n"
                  "PROGRAM (",
-                 Me, Me);
+                 Me, Me, Me);
     PrintProgramNames(out);
     std::fprintf(out, "), or to the identity with --reset.\n"
                       "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
                       "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
                       "  -v, --verbose         say what was applied\n"
-                      "  -r, --reset           no calibration: the driver's own mapping\n");
+                      "  -r, --reset           no calibration: the driver's own mapping\n"
+                      "  -h, --help            print this summary\n");
 }
 
 // One line on standard error, and the device left as it was.
@@ -65,6 +72,30 @@ void PrintUsage(std::FILE *out) {
     std::exit(Failed);
 }
 
+// What was wrong with the command line, in one line, then how it goes.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Misused(const char *format, ...) {
+    std::fprintf(stderr, "%s: ", Me);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    PrintUsage(stderr);
+    std::exit(Usage);
+}
+
+// The standard output must have taken everything: a configuration cut short
+// by a full disk would lose the calibration at the next restart.
+void FinishStandardOutput(bool open) {
+    int error = open ? 0 : EBADF;
+    if (!error && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        error = errno ? errno : EIO;
+    if (std::fclose(stdout) != 0 && !error)
+        error = errno;
+    if (error)
+        Fail("cannot write to standard output: %s", std::strerror(error));
+}
+
 struct Options {
     const char *device = nullptr;
     bool printConfig = false;
@@ -73,7 +104,29 @@ struct Options {
     const PanelProfile *profile = nullptr;
 };
 
-Options ParseOptions(int argc, char **argv) {
+// Leading ':' to tell a missing value from an unknown option.
+constexpr const char *OptionString = ":d:cvrh";
+
+// The option getopt stopped at, as the user wrote it: a long one without its
+// "=value", or a short one alone even where it came in a cluster. Plain
+// characters rather than std::string_view, whose bounds checks would bring
+// the C++ runtime into an unoptimised build.
+struct WrittenOption {
+    int length;
+    const char *text;
+};
+
+WrittenOption OptionWritten(char **argv, bool isLong) {
+    if (!isLong) {
+        static char shortOption[3] = {'-', 0, 0};
+        shortOption[1] = static_cast<char>(optopt);
+        return {2, shortOption};
+    }
+    const char *written = argv[optind - 1];
+    return {static_cast<int>(std::strcspn(written, "=")), written};
+}
+
+Options ParseOptions(int argc, char **argv, bool standardOutputOpen) {
     static const option longOptions[] = {
         {"device", required_argument, nullptr, 'd'}, {"print-config", no_argument, nullptr, 'c'},
         {"verbose", no_argument, nullptr, 'v'},      {"reset", no_argument, nullptr, 'r'},
@@ -82,7 +135,8 @@ Options ParseOptions(int argc, char **argv) {
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":d:cvrh", longOptions, nullptr)) != -1;) {
+    WrittenOption written;
+    for (int c; (c = getopt_long(argc, argv, OptionString, longOptions, nullptr)) != -1;) {
         switch (c) {
         case 'd':
             options.device = optarg;
@@ -98,30 +152,45 @@ Options ParseOptions(int argc, char **argv) {
             break;
         case 'h':
             PrintUsage(stdout);
+            FinishStandardOutput(standardOutputOpen);
             std::exit(Applied);
         case ':':
-            std::fprintf(stderr, "%s: option '%s' needs a value\n", Me, argv[optind - 1]);
-            PrintUsage(stderr);
-            std::exit(Usage);
+            written = OptionWritten(argv, std::strncmp(argv[optind - 1], "--", 2) == 0);
+            Misused("option '%.*s' needs a value", written.length, written.text);
         default:
-            std::fprintf(stderr, "%s: unrecognized option '%s'\n", Me, argv[optind - 1]);
-            PrintUsage(stderr);
-            std::exit(Usage);
+            // A known option seen here was a long one given a value; it is
+            // named in full, whatever abbreviation was used.
+            if (optopt && optopt != ':' && std::strchr(OptionString + 1, optopt)) {
+                const option *known = longOptions;
+                while (known->val != optopt)
+                    ++known;
+                Misused("option '--%s' takes no value", known->name);
+            }
+            written = OptionWritten(argv, optopt == 0);
+            Misused("unrecognized option '%.*s'", written.length, written.text);
         }
     }
-    int left = argc - optind;
-    if (left != (options.reset ? 0 : 1)) {
+    const char *const *left = argv + optind;
+    if (options.reset) {
+        if (*left)
+            Misused("--reset takes no calibration program, yet '%s' was given", *left);
+        return options;
+    }
+    if (!*left) {
+        std::fprintf(stderr, "%s: no calibration program named: give ", Me);
+        PrintProgramNames(stderr);
+        std::fputc('\n', stderr);
         PrintUsage(stderr);
         std::exit(Usage);
     }
-    if (!options.reset) {
-        options.profile = ProfileNamed(argv[optind]);
-        if (!options.profile) {
-            std::fprintf(stderr, "%s: no calibration program '%s' (", Me, argv[optind]);
-            PrintProgramNames(stderr);
-            std::fprintf(stderr, ")\n");
-            std::exit(Usage);
-        }
+    if (left[1])
+        Misused("one calibration program only, yet '%s' was given too", left[1]);
+    options.profile = ProfileNamed(*left);
+    if (!options.profile) {
+        std::fprintf(stderr, "%s: no calibration program '%s' (", Me, *left);
+        PrintProgramNames(stderr);
+        std::fprintf(stderr, ")\n");
+        std::exit(Usage);
     }
     return options;
 }
@@ -148,10 +217,25 @@ TransformationMatrix MatrixFromDataFile(const PanelProfile &profile, char *sourc
     } else {
         std::snprintf(source, size, "no calibration in %s", path.text);
     }
+    // The rule the calibration programs write by: a range this narrow would
+    // send every touch to an edge and leave the pointer unusable.
     auto matrix = MatrixForCalibration(profile, read.calibData ? &range : nullptr);
-    if (!matrix)
+    if (!matrix || (read.calibData && RangeTooNarrow(profile, range)))
         Fail("%s: calibration range is empty, device left as it was", path.text);
     return *matrix;
+}
+
+// Errors of its own requests (a device unplugged between the choice and the
+// change, say) and a lost connection, each in one line rather than Xlib's
+// report of several.
+int ReportXError(Display *d, XErrorEvent *error) {
+    char text[256];
+    XGetErrorText(d, error->error_code, text, sizeof text);
+    Fail("the X server refused request %d.%d: %s", error->request_code, error->minor_code, text);
+}
+
+int ReportLostConnection(Display *) {
+    Fail("lost the connection to the X server");
 }
 
 bool HasXInput2(Display *d) {
@@ -170,17 +254,31 @@ const InputDevice &ChoosePanel(Display *d, const char *wanted) {
     DeviceChoice choice = ChooseDevice(devices, count, wanted);
     char candidates[4096];
     ListCandidates(devices, count, wanted, candidates, sizeof candidates);
+    const InputDevice *chosen = choice.index >= 0 ? &devices[choice.index] : nullptr;
+    const Printable name = PrintableText(chosen ? chosen->name : "");
     switch (choice.kind) {
     case DeviceChoice::Chosen:
-        return devices[choice.index];
+        return *chosen;
     case DeviceChoice::NoneFound:
         Fail("no touch panel: no enabled absolute pointer device other than XTEST");
     case DeviceChoice::Several:
         Fail("several devices could be meant, choose one with --device: %s", candidates);
     case DeviceChoice::NoSuchDevice:
-        Fail("no input device '%s'; absolute pointers: %s", wanted, candidates);
-    case DeviceChoice::NotAbsolutePointer:
-        Fail("'%s' is not an absolute pointer device; absolute pointers: %s", wanted, candidates);
+        Fail("no input device '%s'; absolute pointers: %s", PrintableText(wanted).text, candidates);
+    case DeviceChoice::NotAPanel:
+        Fail("'%s' is not an absolute pointer device; absolute pointers: %s", name.text,
+             candidates);
+    case DeviceChoice::Disabled:
+        Fail("'%s' (id %d) is disabled; enable it with: xinput enable %d", name.text, chosen->id,
+             chosen->id);
+    case DeviceChoice::Floating:
+        Fail("'%s' (id %d) is floating, attached to no master pointer; attach it with: "
+             "xinput reattach %d 'Virtual core pointer'",
+             name.text, chosen->id, chosen->id);
+    case DeviceChoice::IdAndName:
+        Fail("'%s' is the id of '%s' and the name of '%s' (id %d); give the id of the one meant",
+             PrintableText(wanted).text, name.text, PrintableText(devices[choice.other].name).text,
+             devices[choice.other].id);
     }
     std::abort();
 }
@@ -188,7 +286,13 @@ const InputDevice &ChoosePanel(Display *d, const char *wanted) {
 } // namespace
 
 int main(int argc, char **argv) {
-    Options options = ParseOptions(argc, argv);
+    // A closed standard output or error would be taken by the display
+    // connection, and text meant for the terminal would go to the server.
+    bool standardOutputOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    for (int fd = 0; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", O_RDWR);
+    Options options = ParseOptions(argc, argv, standardOutputOpen);
 
     char source[2 * PATH_MAX];
     TransformationMatrix matrix = IdentityMatrix();
@@ -199,22 +303,30 @@ int main(int argc, char **argv) {
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         Fail("cannot open display");
+    XSetErrorHandler(ReportXError);
+    XSetIOErrorHandler(ReportLostConnection);
     if (!HasXInput2(d))
         Fail("the X server has no XInput 2");
     const InputDevice &panel = ChoosePanel(d, options.device);
 
     if (options.printConfig) {
         if (!WriteXorgConfig(stdout, panel.name, source, matrix))
-            Fail("the name of '%s' cannot stand in a configuration file", panel.name);
+            Fail("the name of '%s' cannot stand in a configuration file",
+                 PrintableText(panel.name).text);
+        FinishStandardOutput(standardOutputOpen);
         return Applied;
     }
     if (!HasTransformationMatrix(d, panel.id))
-        Fail("'%s' has no Coordinate Transformation Matrix property", panel.name);
+        Fail("'%s' has no Coordinate Transformation Matrix property",
+             PrintableText(panel.name).text);
     SetTransformationMatrix(d, panel.id, matrix);
     if (options.verbose) {
         char numbers[MatrixTextSize];
         FormatMatrix(matrix, numbers);
-        std::printf("%s: '%s' (id %d): %s from %s\n", Me, panel.name, panel.id, numbers, source);
+        std::printf("%s: device '%s' (id %d), raw x %g to %g, y %g to %g\n", Me,
+                    PrintableText(panel.name).text, panel.id, panel.minX, panel.maxX, panel.minY,
+                    panel.maxY);
+        std::printf("%s: matrix %s from %s\n", Me, numbers, source);
     }
     return Applied;
 }

@@ -3,10 +3,13 @@
 #include "harness/FileContents.h"
 #include "harness/VirtualScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,23 +91,82 @@ TEST_F(ApplyRunTest, ResetSetsTheIdentity) {
     EXPECT_NEAR(landed->y, 1000.0 * H / 1024, MappingBound);
 }
 
-// A division by zero is no calibration: the device keeps what it had.
-TEST_F(ApplyRunTest, AnEmptyRangeLeavesTheDeviceAsItWas) {
+// A data file that is no calibration of a panel covering the screen, or that
+// cannot be read at all, changes nothing: the device keeps what it had.
+TEST_F(ApplyRunTest, ARefusedDataFileLeavesTheDeviceAsItWas) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
-    const std::vector<float> before = MatrixOf(TenBitPanel.name);
+    const std::string path = DataPath("zelcalpu");
+    const std::string empty =
+        "zelcal-apply: " + path + ": calibration range is empty, device left as it was\n";
+    const std::string unreadable = "zelcal-apply: cannot read " + path + ": ";
+    // clang-format off
+    const struct {
+        const char *what;
+        const char *file;  // the data file's text, or how to make it
+        std::string message;
+    } cases[] = {
+        {"empty in x", "500 500 60 980 0", empty},
+        {"empty in y, flag 1", "40 990 7 7 1", empty},
+        {"one unit wide", "500 501 500 501 0", empty},
+        {"from INT_MIN, one unit wide", "-2147483648 -2147483647 0 1023 0", empty},
+        {"a FIFO", "fifo", unreadable + "not a regular file\n"},
+        {"a directory", "directory", unreadable + "not a regular file\n"},
+        {"a link to itself", "loop", unreadable + "Too many levels of symbolic links\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        WriteWholeFile(path, "40 990 60 980 0");
+        ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
+        const std::vector<float> before = MatrixOf(TenBitPanel.name);
+        ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+        const std::string how = c.file;
+        if (how == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        else if (how == "directory")
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        else if (how == "loop")
+            ASSERT_EQ(symlink("ZeltDataP", path.c_str()), 0);
+        else
+            WriteWholeFile(path, c.file);
 
-    for (const char *file : {"500 500 60 980 0", "40 990 7 7 1"}) {
-        WriteWholeFile(DataPath("zelcalpu"), file);
         std::string err, out;
         ProgramEnd end = Apply({"zelcalpu"}, &err, &out);
-        ASSERT_TRUE(end.exited);
-        EXPECT_EQ(end.status, 1) << file;
-        EXPECT_EQ(err, "zelcal-apply: " + DataPath("zelcalpu") +
-                           ": calibration range is empty, device left as it was\n");
-        EXPECT_EQ(out, "");
-        EXPECT_EQ(MatrixOf(TenBitPanel.name), before) << file;
+        ASSERT_TRUE(end.exited) << c.what;
+        EXPECT_EQ(end.status, 1) << c.what;
+        EXPECT_EQ(err, c.message) << c.what;
+        EXPECT_EQ(out, "") << c.what;
+        EXPECT_EQ(MatrixOf(TenBitPanel.name), before) << c.what;
+        ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    }
+}
+
+// What it prints must reach its reader whole, or it fails: a configuration
+// cut short would lose the calibration at the next restart.
+TEST_F(ApplyRunTest, AConfigurationThatCannotBeWrittenFails) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "41 1000 73 993 1");
+    // clang-format off
+    const struct {
+        const char *output;
+        const char *message;
+    } cases[] = {
+        {"/dev/full", "zelcal-apply: cannot write to standard output: No space left on device\n"},
+        {"closed", "zelcal-apply: cannot write to standard output: Bad file descriptor\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        for (const char *option : {"--print-config", "--help"}) {
+            ProgramOptions options;
+            options.display = server->display;
+            options.arguments = {option, "zelcalpu"};
+            options.standardOutput = c.output;
+            RunningProgram apply =
+                ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+            auto end = WaitForEnd(apply);
+            ASSERT_TRUE(end && end->exited) << c.output << " " << option;
+            EXPECT_EQ(end->status, 1) << c.output << " " << option;
+            EXPECT_EQ(StandardError(apply), c.message) << c.output << " " << option;
+        }
     }
 }
 
@@ -178,7 +240,10 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
     end = Apply({"-d", id, "--verbose", "zelcalpu"}, &err, &out);
     EXPECT_EQ(end.status, 0) << err;
     EXPECT_NE(MatrixOf("Panel A"), identity);
-    EXPECT_EQ(out.rfind("zelcal-apply: " + named + id + "): 1.07789469 0 -0.042105265 ", 0), 0u)
+    EXPECT_EQ(out.rfind("zelcal-apply: device " + named + id + "), raw x 0 to 1023, y 0 to 1023\n" +
+                            "zelcal-apply: matrix 1.07789469 0 -0.042105265 ",
+                        0),
+              0u)
         << out;
 
     // A name nothing has.
@@ -189,14 +254,121 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
         << err;
 }
 
+// Names are the devices' own: a number may be one device's id and another's
+// name, a name may hold what a terminal or xorg.conf would act on.
+TEST_F(ApplyRunTest, NamesFromTheServerAreTakenAtTheirWord) {
+    const PanelSpec panelA{"Panel A", 1023, 1023, ""};            // id 6
+    const PanelSpec six{"6", 1023, 1023, ""};                     // id 7
+    const PanelSpec bar{"Touch|Mouse", 1023, 1023, ""};           // id 8
+    const PanelSpec tab{"Tab\tpanel", 1023, 1023, ""};            // id 9
+    const PanelSpec evil{"Evil\x1b]0;owned\x07", 1023, 1023, ""}; // id 10
+    UseOwnServer(1024, 768, {panelA, six, bar, tab, evil});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    // clang-format off
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;  // the whole of it, or its start where it ends in "..."
+    } cases[] = {
+        {{"-d", "6", "zelcalpu"}, 1, "zelcal-apply: '6' is the id of 'Panel A' and the name of '6' (id 7); give the id of the one meant\n"},
+        {{"-d", "7", "zelcalpu"}, 0, ""},
+        {{"-d", "4294967302", "zelcalpu"}, 1, "zelcal-apply: no input device '4294967302'; absolute pointers: ..."},
+        {{"zelcalpu"}, 1, "zelcal-apply: several devices could be meant, choose one with --device: 'Panel A' (id 6), '6' (id 7), 'Touch|Mouse' (id 8), 'Tab\\x09panel' (id 9), 'Evil\\x1b]0;owned\\x07' (id 10)\n"},
+        {{"-c", "-d", "8", "zelcalpu"}, 1, "zelcal-apply: the name of 'Touch|Mouse' cannot stand in a configuration file\n"},
+        {{"-c", "-d", "10", "zelcalpu"}, 1, "zelcal-apply: the name of 'Evil\\x1b]0;owned\\x07' cannot stand in a configuration file\n"},
+        {{"-c", "-d", "9", "zelcalpu"}, 0, ""},
+        {{"-v", "-d", "10", "zelcalpu"}, 0, ""},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        std::string err, out;
+        ProgramEnd end = Apply(c.arguments, &err, &out);
+        std::string what;
+        for (const std::string &argument : c.arguments)
+            what += argument + " ";
+        ASSERT_TRUE(end.exited) << what;
+        EXPECT_EQ(end.status, c.status) << what << ": " << err;
+        if (c.err.size() > 3 && c.err.substr(c.err.size() - 3) == "...")
+            EXPECT_EQ(err.rfind(c.err.substr(0, c.err.size() - 3), 0), 0u) << err;
+        else
+            EXPECT_EQ(err, c.err) << what;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << what;
+    }
+    EXPECT_NE(MatrixOf("6"), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(MatrixOf("Panel A"), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+// A panel that is there but cannot take touches is named for what it is,
+// with the command that mends it.
+TEST_F(ApplyRunTest, ADisabledOrFloatingPanelIsCalledSo) {
+    UseOwnServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    const int id = DeviceId(TenBitPanel.name);
+    const std::string ids = std::to_string(id);
+    const std::string named = "zelcal-apply: '" + TenBitPanel.name + "' (id " + ids + ") ";
+    // Floating first: it is mended by attaching the panel again. Enabling a
+    // disabled serial panel makes its driver wait for the panel to answer,
+    // which the test's panel does not, so that one comes last.
+    // clang-format off
+    const struct {
+        const char *what;
+        bool disable; // else float
+        std::string message;
+    } cases[] = {
+        {"floating", false, named + "is floating, attached to no master pointer; attach it with: xinput reattach " + ids + " 'Virtual core pointer'\n"},
+        {"disabled", true, named + "is disabled; enable it with: xinput enable " + ids + "\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        if (c.disable)
+            DisableDevice(id);
+        else
+            FloatDevice(id);
+        for (const std::vector<std::string> &arguments :
+             {std::vector<std::string>{"zelcalpu"}, {"--device", TenBitPanel.name, "zelcalpu"}}) {
+            std::string err;
+            ProgramEnd end = Apply(arguments, &err);
+            ASSERT_TRUE(end.exited) << c.what;
+            EXPECT_EQ(end.status, 1) << c.what;
+            EXPECT_EQ(err, c.message) << c.what;
+        }
+        if (!c.disable) {
+            AttachDevice(id);
+            ASSERT_EQ(Apply({"zelcalpu"}).status, 0) << "after " << c.what;
+        }
+    }
+}
+
+// The panel goes while zelcal-apply works on it: one line, not Xlib's six.
+TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    ProgramOptions options;
+    options.display = server->display;
+    options.arguments = {"zelcalpu"};
+    // The sanitizer runtime would rather come first; here it need not.
+    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_GONE_DEVICE,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    auto end = WaitForEnd(apply);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    std::string err = StandardError(apply);
+    EXPECT_EQ(err.rfind("zelcal-apply: the X server refused request ", 0), 0u) << err;
+    EXPECT_NE(err.find("BadDevice"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::printf("%s", err.c_str());
+}
+
 TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
-    VirtualScreen xvfb = StartVirtualScreen(1024, 768);
+    const VirtualScreen *xvfb = UseOwnXvfb(1024, 768);
     // clang-format off
     struct {
         std::string display;
         const char *message;
     } cases[] = {
-        {xvfb.display, "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
+        {xvfb->display, "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
         {"", "zelcal-apply: cannot open display\n"},
     };
     // clang-format on
@@ -212,7 +384,6 @@ TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
         EXPECT_EQ(StandardError(apply), c.message);
         EXPECT_EQ(StandardOutput(apply), "");
     }
-    StopVirtualScreen(xvfb);
 }
 
 // A wrong command line changes nothing and says how it goes.
@@ -223,11 +394,20 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         std::string firstLine;
     } cases[] = {
         {{"zelcalx"}, "zelcal-apply: no calibration program 'zelcalx' (zelcalpu or zelcals)"},
-        {{}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
-        {{"zelcalpu", "zelcals"}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
-        {{"--reset", "zelcalpu"}, "usage: zelcal-apply [--device NAME|ID] [--print-config] [--verbose] PROGRAM"},
+        {{}, "zelcal-apply: no calibration program named: give zelcalpu or zelcals"},
+        {{"zelcalpu", "zelcals"}, "zelcal-apply: one calibration program only, yet 'zelcals' was given too"},
+        {{"--reset", "zelcalpu"}, "zelcal-apply: --reset takes no calibration program, yet 'zelcalpu' was given"},
         {{"--calibrate", "zelcalpu"}, "zelcal-apply: unrecognized option '--calibrate'"},
+        {{"--calibrate=now", "zelcalpu"}, "zelcal-apply: unrecognized option '--calibrate'"},
         {{"zelcalpu", "--device"}, "zelcal-apply: option '--device' needs a value"},
+        {{"zelcalpu", "-d"}, "zelcal-apply: option '-d' needs a value"},
+        {{"zelcalpu", "-vd"}, "zelcal-apply: option '-d' needs a value"},
+        {{"-xv", "zelcalpu"}, "zelcal-apply: unrecognized option '-x'"},
+        {{"-v", "-xv", "zelcalpu"}, "zelcal-apply: unrecognized option '-x'"},
+        {{"-v", "-cx", "zelcalpu"}, "zelcal-apply: unrecognized option '-x'"},
+        {{"-:", "zelcalpu"}, "zelcal-apply: unrecognized option '-:'"},
+        {{"--reset=1"}, "zelcal-apply: option '--reset' takes no value"},
+        {{"--verb=yes", "zelcalpu"}, "zelcal-apply: option '--verbose' takes no value"},
     };
     // clang-format on
     for (const auto &c : cases) {
@@ -242,6 +422,15 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         EXPECT_EQ(err.substr(0, err.find('\n')), c.firstLine);
         EXPECT_EQ(StandardOutput(apply), "");
     }
+
+    ProgramOptions options;
+    options.arguments = {"--help"};
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    auto end = WaitForEnd(apply);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_NE(StandardOutput(apply).find("\n  -h, --help "), std::string::npos);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RealPanelFixture.h"
 
+#include "harness/VirtualScreen.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <cmath>
@@ -48,6 +50,14 @@ void RealPanelFixture::TearDown() {
         XCloseDisplay(dpy);
     dpy = nullptr;
     StopRealXServer(own);
+    if (ownXvfb)
+        StopVirtualScreen(*ownXvfb);
+    ownXvfb.reset();
+}
+
+const VirtualScreen *RealPanelFixture::UseOwnXvfb(int width, int height) {
+    ownXvfb.reset(new VirtualScreen(StartVirtualScreen(width, height)));
+    return ownXvfb.get();
 }
 
 void RealPanelFixture::TearDownTestSuite() {
@@ -110,7 +120,7 @@ std::optional<Landing> RealPanelFixture::TouchRaw(int x, int y, int panel) {
     return TouchPanelAt(dpy, server->panels[panel], x, y);
 }
 
-std::vector<float> RealPanelFixture::MatrixOf(const std::string &deviceName) {
+int RealPanelFixture::DeviceId(const std::string &deviceName) {
     int count = 0;
     XIDeviceInfo *info = XIQueryDevice(dpy, XIAllDevices, &count);
     int id = -1;
@@ -118,6 +128,30 @@ std::vector<float> RealPanelFixture::MatrixOf(const std::string &deviceName) {
         if (deviceName == info[i].name)
             id = info[i].deviceid;
     XIFreeDeviceInfo(info);
+    return id;
+}
+
+void RealPanelFixture::DisableDevice(int id) {
+    unsigned char enabled = 0;
+    XIChangeProperty(dpy, id, XInternAtom(dpy, "Device Enabled", False), XA_INTEGER, 8,
+                     PropModeReplace, &enabled, 1);
+    XSync(dpy, False);
+}
+
+void RealPanelFixture::FloatDevice(int id) {
+    XIDetachSlaveInfo detach{XIDetachSlave, id};
+    XIChangeHierarchy(dpy, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&detach), 1);
+    XSync(dpy, False);
+}
+
+void RealPanelFixture::AttachDevice(int id) {
+    XIAttachSlaveInfo attach{XIAttachSlave, id, 2}; // 2: the core pointer
+    XIChangeHierarchy(dpy, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&attach), 1);
+    XSync(dpy, False);
+}
+
+std::vector<float> RealPanelFixture::MatrixOf(const std::string &deviceName) {
+    int id = DeviceId(deviceName);
     std::vector<float> values;
     if (id < 0)
         return values;

@@ -6,8 +6,10 @@
 #include "harness/PanelTouch.h"
 #include "harness/ProgramRun.h"
 #include "harness/RealXServer.h"
+#include "harness/VirtualScreen.h"
 
 #include <X11/Xlib.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,16 @@ class RealPanelFixture : public ::testing::Test {
     std::optional<Landing> TouchRaw(int x, int y, int panel = 0);
     // The device's transformation matrix as the server holds it.
     std::vector<float> MatrixOf(const std::string &deviceName);
+    // The XInput id of the device of that name, or -1.
+    int DeviceId(const std::string &deviceName);
+    // As `xinput disable`, `xinput float`, and attached to the core pointer
+    // again.
+    void DisableDevice(int id);
+    void FloatDevice(int id);
+    void AttachDevice(int id);
+    // An Xvfb server of its own, with no touch panel, stopped when the test
+    // ends however it ends.
+    const VirtualScreen *UseOwnXvfb(int width, int height);
 
     static std::string SandboxDir();
     static std::string DataPath(const std::string &program);
@@ -55,4 +67,5 @@ class RealPanelFixture : public ::testing::Test {
   private:
     void Connect();
     RealXServer own;
+    std::unique_ptr<VirtualScreen> ownXvfb;
 };

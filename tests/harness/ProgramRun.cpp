@@ -73,6 +73,17 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
         // The program's own end of a pipe blocks, as a terminal would.
         fcntl(1, F_SETFL, 0);
         fcntl(2, F_SETFL, 0);
+        if (options.standardOutput == "closed") {
+            close(1);
+        } else if (!options.standardOutput.empty()) {
+            int file = open(options.standardOutput.c_str(), O_WRONLY);
+            if (file < 0)
+                _exit(125);
+            dup2(file, 1);
+            close(file);
+        }
+        for (const std::string &variable : options.environment)
+            putenv(const_cast<char *>(variable.c_str()));
         if (options.display.empty())
             unsetenv("DISPLAY");
         else

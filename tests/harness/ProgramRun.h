@@ -13,6 +13,10 @@ struct ProgramOptions {
     bool unprivileged = false;            // run as nobody when started as root
     std::vector<std::string> arguments;   // given to the program after its name
     std::vector<std::string> wrapper;     // a command to run the program under, e.g. valgrind
+    std::vector<std::string> environment; // NAME=VALUE, added to the test's own
+    // Where its standard output goes: a pipe the test reads (empty), a file
+    // such as /dev/full, or "closed" for none at all.
+    std::string standardOutput;
 };
 
 struct RunningProgram {

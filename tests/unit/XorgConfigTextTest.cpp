@@ -33,15 +33,34 @@ TEST(XorgConfigTextTest, AnInputClassSectionForTheDeviceWithTheMatrix) {
               std::string::npos);
 }
 
-// A device names itself; its name must not be able to close the string and
-// write configuration of its own.
-TEST(XorgConfigTextTest, RefusesANameThatCannotStandInQuotes) {
-    for (const char *name : {"evil\" \nSection \"Module\"", "line\nbreak", "tab\tname", ""}) {
+// A device names itself; its name must not be able to close the string,
+// write configuration of its own, or make the match take other devices.
+TEST(XorgConfigTextTest, RefusesANameThatCannotStandInAMatchString) {
+    // clang-format off
+    const char *refused[] = {
+        "evil\" \nSection \"Module\"",
+        "Touch \"Pro\" panel",  // a quote alone ends the string
+        "Touch|Mouse",          // "Touch" or "Mouse"
+        "line\nbreak",
+        "carriage\rreturn",
+        "escape\x1b[2J",
+        "",
+    };
+    // clang-format on
+    for (const char *name : refused) {
         bool written = true;
         std::string text = Config(name, {{1, 0, 0, 0, 1, 0, 0, 0, 1}}, &written);
         EXPECT_FALSE(written) << name;
         EXPECT_EQ(text, "") << name;
     }
+}
+
+// The server reads a tab inside quotes as a tab, so such a name matches.
+TEST(XorgConfigTextTest, ATabInTheNameIsKept) {
+    bool written = false;
+    std::string text = Config("tab\tname", {{1, 0, 0, 0, 1, 0, 0, 0, 1}}, &written);
+    EXPECT_TRUE(written);
+    EXPECT_NE(text.find("\tMatchProduct \"tab\tname\"\n"), std::string::npos) << text;
 }
 
 // The numbers come back as the very floats the server will hold.
