@@ -1,5 +1,8 @@
 #include "CalibrationMatrix.h"
 
+#include <X11/extensions/randr.h>
+#include <cstdio>
+
 std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &profile,
                                                          const CalibrationRange *range) {
     const CalibrationRange none{0, static_cast<int>(profile.PanelXmax), 0,
@@ -22,4 +25,81 @@ std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &pro
 
 TransformationMatrix IdentityMatrix() {
     return {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+}
+
+TransformationMatrix Multiply(const TransformationMatrix &a, const TransformationMatrix &b) {
+    TransformationMatrix product{};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (int k = 0; k < 3; ++k)
+                product.m[3 * row + column] += a.m[3 * row + k] * b.m[3 * k + column];
+    return product;
+}
+
+TransformationMatrix OrientationMatrix(unsigned rotation) {
+    // On normalised coordinates (s, t) of the panel, 0 to 1 across.
+    TransformationMatrix turn = IdentityMatrix();
+    switch (rotation & 0xf) {
+    case RR_Rotate_90: // left: the panel's top edge is the monitor's right one
+        turn = {{0, -1, 1, 1, 0, 0, 0, 0, 1}};
+        break;
+    case RR_Rotate_180:
+        turn = {{-1, 0, 1, 0, -1, 1, 0, 0, 1}};
+        break;
+    case RR_Rotate_270: // right
+        turn = {{0, 1, 0, -1, 0, 1, 0, 0, 1}};
+        break;
+    default:
+        break;
+    }
+    TransformationMatrix mirror = IdentityMatrix();
+    if (rotation & RR_Reflect_X)
+        mirror = Multiply({{-1, 0, 1, 0, 1, 0, 0, 0, 1}}, mirror);
+    if (rotation & RR_Reflect_Y)
+        mirror = Multiply({{1, 0, 0, 0, -1, 1, 0, 0, 1}}, mirror);
+    return Multiply(mirror, turn);
+}
+
+TransformationMatrix PlacementMatrix(int x, int y, int width, int height, int screenWidth,
+                                     int screenHeight) {
+    double W = screenWidth, H = screenHeight;
+    return {{width / W, 0, x / W, 0, height / H, y / H, 0, 0, 1}};
+}
+
+TransformationMatrix ComposedMatrix(const TransformationMatrix &placement,
+                                    const TransformationMatrix &calibration,
+                                    const TransformationMatrix &orientation) {
+    return Multiply(placement, Multiply(calibration, orientation));
+}
+
+void OrientationName(unsigned rotation, char *text, unsigned size) {
+    const char *turn = "normal";
+    switch (rotation & 0xf) {
+    case RR_Rotate_90:
+        turn = "left";
+        break;
+    case RR_Rotate_180:
+        turn = "inverted";
+        break;
+    case RR_Rotate_270:
+        turn = "right";
+        break;
+    default:
+        break;
+    }
+    const char *mirror = "";
+    switch (rotation & (RR_Reflect_X | RR_Reflect_Y)) {
+    case RR_Reflect_X:
+        mirror = ", reflected in x";
+        break;
+    case RR_Reflect_Y:
+        mirror = ", reflected in y";
+        break;
+    case RR_Reflect_X | RR_Reflect_Y:
+        mirror = ", reflected in x and y";
+        break;
+    default:
+        break;
+    }
+    std::snprintf(text, size, "%s%s", turn, mirror);
 }

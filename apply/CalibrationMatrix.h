@@ -24,3 +24,30 @@ std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &pro
 
 // The driver's own mapping, with no calibration at all.
 TransformationMatrix IdentityMatrix();
+
+// The product a · b: b applied first.
+TransformationMatrix Multiply(const TransformationMatrix &a, const TransformationMatrix &b);
+
+// The panel's native axes turned to a monitor's orientation: RandR's
+// rotation and reflection bits of its CRTC (RR_Rotate_0 ... RR_Rotate_270,
+// RR_Reflect_X, RR_Reflect_Y). The rotation turns the picture, the
+// reflection then mirrors the turned picture, as the X server scans it out;
+// the same matrix `xinput map-to-output` puts on a monitor of the whole
+// screen.
+TransformationMatrix OrientationMatrix(unsigned rotation);
+
+// Places the area of a screen, in the screen's normalised coordinates: its
+// position and size as fractions of the screen's.
+TransformationMatrix PlacementMatrix(int x, int y, int width, int height, int screenWidth,
+                                     int screenHeight);
+
+// The one matrix that maps the panel onto its area and calibrates it: the
+// placement of the area, the calibration in the area's normalised
+// coordinates, the orientation of its monitor.
+TransformationMatrix ComposedMatrix(const TransformationMatrix &placement,
+                                    const TransformationMatrix &calibration,
+                                    const TransformationMatrix &orientation);
+
+// "normal", "left", "inverted" or "right", as xrandr names them, and the
+// reflection, if any: "left, reflected in x".
+void OrientationName(unsigned rotation, char *text, unsigned size);

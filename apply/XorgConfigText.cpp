@@ -29,7 +29,7 @@ bool QuotableName(const char *name) {
 
 } // namespace
 
-bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
+bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source, const char *layout,
                      const TransformationMatrix &matrix) {
     if (!QuotableName(deviceName))
         return false;
@@ -37,6 +37,8 @@ bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
     FormatMatrix(matrix, numbers);
     std::fprintf(out,
                  "# Touch-panel calibration from %s, written by zelcal-apply.\n"
+                 "# Made for %s: it holds while\n"
+                 "# the monitors stay so; run zelcal-apply again after any change of layout.\n"
                  "# For a panel the server adds itself (USB): this file as it is.\n"
                  "# For a panel in an InputDevice section of its own (serial): the\n"
                  "# Option line below, inside that section.\n"
@@ -45,6 +47,6 @@ bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
                  "\tMatchProduct \"%s\"\n"
                  "\tOption \"TransformationMatrix\" \"%s\"\n"
                  "EndSection\n",
-                 source, deviceName, deviceName, numbers);
+                 source, layout, deviceName, deviceName, numbers);
     return true;
 }

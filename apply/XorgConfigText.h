@@ -13,10 +13,12 @@ void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSiz
 // Writes a configuration file for /etc/X11/xorg.conf.d/ that gives the
 // device named `deviceName` this matrix whenever the server adds it, with a
 // comment on where the option line goes for a panel that has an InputDevice
-// section of its own. `source` says where the matrix came from. Returns
+// section of its own. `source` says where the matrix came from, `layout` the
+// monitor it maps onto, which it holds for only while the layout stays; both
+// go into comments, and must be printable (see PrintableText). Returns
 // false, writing nothing, when the name cannot stand in a quoted match
 // string: a quote or a line break would let a device's name write
 // configuration of its own, and a bar would make the match take other
 // devices too. Control characters other than the tab are refused as well.
-bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
+bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source, const char *layout,
                      const TransformationMatrix &matrix);

@@ -5,6 +5,7 @@
 #include "CalibrationMatrix.h"
 #include "DeviceChoice.h"
 #include "InputDevices.h"
+#include "MonitorLayout.h"
 #include "PrintableText.h"
 #include "TransformationProperty.h"
 #include "XorgConfigText.h"
@@ -46,18 +47,22 @@ void PrintProgramNames(std::FILE *out) {
 
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: %s [--device NAME|ID] [--print-config] [--verbose] PROGRAM\n"
-                 "       %s [--device NAME|ID] [--print-config] [--verbose] --reset\n"
+                 "usage: %s [--device NAME|ID] [--output NAME] [--print-config] [--verbose] "
+                 "PROGRAM\n"
+                 "       %s [--device NAME|ID] [--output NAME] [--print-config] [--verbose] "
+                 "--reset\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file of\n"
                  "PROGRAM (",
                  Me, Me, Me);
     PrintProgramNames(out);
-    std::fprintf(out, "), or to the identity with --reset.\n"
+    std::fprintf(out, "), mapping the panel onto its monitor, or with no calibration\n"
+                      "with --reset.\n"
                       "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
+                      "  -o, --output NAME     its monitor, when it is not the primary one\n"
                       "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
                       "  -v, --verbose         say what was applied\n"
-                      "  -r, --reset           no calibration: the driver's own mapping\n"
+                      "  -r, --reset           no calibration, only the mapping onto the monitor\n"
                       "  -h, --help            print this summary\n");
 }
 
@@ -98,6 +103,7 @@ void FinishStandardOutput(bool open) {
 
 struct Options {
     const char *device = nullptr;
+    const char *output = nullptr;
     bool printConfig = false;
     bool verbose = false;
     bool reset = false;
@@ -105,7 +111,7 @@ struct Options {
 };
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:cvrh";
+constexpr const char *OptionString = ":d:o:cvrh";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -127,10 +133,13 @@ WrittenOption OptionWritten(char **argv, bool isLong) {
 }
 
 Options ParseOptions(int argc, char **argv, bool standardOutputOpen) {
-    static const option longOptions[] = {
-        {"device", required_argument, nullptr, 'd'}, {"print-config", no_argument, nullptr, 'c'},
-        {"verbose", no_argument, nullptr, 'v'},      {"reset", no_argument, nullptr, 'r'},
-        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"print-config", no_argument, nullptr, 'c'},
+                                         {"verbose", no_argument, nullptr, 'v'},
+                                         {"reset", no_argument, nullptr, 'r'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
     Options options;
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.
@@ -140,6 +149,9 @@ Options ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         switch (c) {
         case 'd':
             options.device = optarg;
+            break;
+        case 'o':
+            options.output = optarg;
             break;
         case 'c':
             options.printConfig = true;
@@ -283,6 +295,38 @@ const InputDevice &ChoosePanel(Display *d, const char *wanted) {
     std::abort();
 }
 
+// The monitor the panel is mapped onto: the calibration programs' area, or
+// the one asked for. `layout` says which, for --verbose and the
+// configuration's comment.
+MappedMonitor MonitorOfPanel(Display *d, const char *wanted, char *layout, std::size_t size) {
+    MappedMonitor monitor;
+    char monitors[4096];
+    switch (FindMonitor(d, wanted, monitor, monitors, sizeof monitors)) {
+    case MonitorFound::Found:
+        break;
+    case MonitorFound::NoSuchName:
+        Fail("no monitor or output '%s'; monitors: %s", PrintableText(wanted).text, monitors);
+    case MonitorFound::Inactive:
+        Fail("output '%s' is not active; monitors: %s", PrintableText(wanted).text, monitors);
+    case MonitorFound::NoRandR:
+        Fail("--output needs RandR 1.5, which the X server lacks");
+    }
+    char orientation[64];
+    OrientationName(monitor.rotation, orientation, sizeof orientation);
+    const ScreenArea &a = monitor.area;
+    if (!monitor.name[0])
+        std::snprintf(layout, size, "the whole %dx%d screen, rotation %s", a.width, a.height,
+                      orientation);
+    else if (!wanted && monitor.monitors < 2)
+        std::snprintf(layout, size, "monitor %.200s, the whole %dx%d screen, rotation %s",
+                      PrintableText(monitor.name).text, a.width, a.height, orientation);
+    else
+        std::snprintf(layout, size, "monitor %.200s, %dx%d%+d%+d of a %dx%d screen, rotation %s",
+                      PrintableText(monitor.name).text, a.width, a.height, a.x, a.y,
+                      monitor.screenWidth, monitor.screenHeight, orientation);
+    return monitor;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -295,10 +339,10 @@ int main(int argc, char **argv) {
     Options options = ParseOptions(argc, argv, standardOutputOpen);
 
     char source[2 * PATH_MAX];
-    TransformationMatrix matrix = IdentityMatrix();
+    TransformationMatrix calibration = IdentityMatrix();
     std::snprintf(source, sizeof source, "--reset (no calibration)");
     if (!options.reset)
-        matrix = MatrixFromDataFile(*options.profile, source, sizeof source);
+        calibration = MatrixFromDataFile(*options.profile, source, sizeof source);
 
     Display *d = XOpenDisplay(nullptr);
     if (!d)
@@ -309,8 +353,16 @@ int main(int argc, char **argv) {
         Fail("the X server has no XInput 2");
     const InputDevice &panel = ChoosePanel(d, options.device);
 
+    // One matrix for it all: placed on the monitor, calibrated, turned.
+    char layout[1024];
+    MappedMonitor monitor = MonitorOfPanel(d, options.output, layout, sizeof layout);
+    const ScreenArea &a = monitor.area;
+    TransformationMatrix matrix = ComposedMatrix(
+        PlacementMatrix(a.x, a.y, a.width, a.height, monitor.screenWidth, monitor.screenHeight),
+        calibration, OrientationMatrix(monitor.rotation));
+
     if (options.printConfig) {
-        if (!WriteXorgConfig(stdout, panel.name, source, matrix))
+        if (!WriteXorgConfig(stdout, panel.name, source, layout, matrix))
             Fail("the name of '%s' cannot stand in a configuration file",
                  PrintableText(panel.name).text);
         FinishStandardOutput(standardOutputOpen);
@@ -326,6 +378,7 @@ int main(int argc, char **argv) {
         std::printf("%s: device '%s' (id %d), raw x %g to %g, y %g to %g\n", Me,
                     PrintableText(panel.name).text, panel.id, panel.minX, panel.maxX, panel.minY,
                     panel.maxY);
+        std::printf("%s: area: %s\n", Me, layout);
         std::printf("%s: matrix %s from %s\n", Me, numbers, source);
     }
     return Applied;

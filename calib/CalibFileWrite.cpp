@@ -1,13 +1,15 @@
 #include "CalibFileWrite.h"
 
 #include "profile/BuiltInChoices.h"
+#include "screen/CalibrationArea.h"
 
 #include <cstdio>
 
-CalibOutcome CalibFileWrite(Display *d, int minx, int maxx, int miny, int maxy) {
-    Screen *screen = ScreenOfDisplay(d, 0);
-    DataFileUpdateResult result = UpdateDataFile(Profile, DataFilePath(), screen->width,
-                                                 screen->height, minx, maxx, miny, maxy);
+CalibOutcome CalibFileWrite(Display *, int minx, int maxx, int miny, int maxy) {
+    // The area is where the touches were taken, and what the data file's
+    // edges are the edges of.
+    DataFileUpdateResult result = UpdateDataFile(Profile, DataFilePath(), calibrationArea.width,
+                                                 calibrationArea.height, minx, maxx, miny, maxy);
     const char *name = Profile.programName;
     switch (result.outcome) {
     case CalibOutcome::ReadFailed:

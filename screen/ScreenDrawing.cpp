@@ -1,5 +1,6 @@
 #include "ScreenDrawing.h"
 
+#include "CalibrationArea.h"
 #include "CrossGeometry.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
@@ -17,17 +18,22 @@ unsigned long UseColor(Display *d, const char *color) {
 }
 
 void HoseiDisplayMessage(Display *d, Window w, GC gc, Font f1) {
-    Screen *screen = ScreenOfDisplay(d, 0);
+    const ScreenArea &area = calibrationArea;
     XSetForeground(d, gc, UseColor(d, "Black"));
     XSetFont(d, gc, f1);
-    XDrawString(d, w, gc, screen->width / 6, screen->height / 6, displaymessage,
+    XDrawString(d, w, gc, area.x + area.width / 6, area.y + area.height / 6, displaymessage,
                 static_cast<int>(std::strlen(displaymessage)));
 }
 
 void DrawMaker(Display *d, Window w, GC gc, int hosPointNum) {
-    Screen *screen = ScreenOfDisplay(d, 0);
-    CrossArms arms = CrossArmsFor(Profile, screen->width, screen->height, hosPointNum);
+    const ScreenArea &area = calibrationArea;
+    CrossArms arms = CrossArmsFor(Profile, area.width, area.height, hosPointNum);
+    // Placed as on a screen of the area's size, then moved to where the
+    // area is; the window is at the screen's origin.
+    int x = area.x, y = area.y;
     XSetForeground(d, gc, UseColor(d, "red"));
-    XDrawLine(d, w, gc, arms.horizontalX1, arms.horizontalY, arms.horizontalX2, arms.horizontalY);
-    XDrawLine(d, w, gc, arms.verticalX, arms.verticalY1, arms.verticalX, arms.verticalY2);
+    XDrawLine(d, w, gc, x + arms.horizontalX1, y + arms.horizontalY, x + arms.horizontalX2,
+              y + arms.horizontalY);
+    XDrawLine(d, w, gc, x + arms.verticalX, y + arms.verticalY1, x + arms.verticalX,
+              y + arms.verticalY2);
 }

@@ -5,8 +5,9 @@
 // The pixel of a named colour in the default colormap of screen 0.
 unsigned long UseColor(Display *d, const char *color);
 
-// The instruction text in black, at a sixth of the screen's width and height.
+// The instruction text in black, at a sixth of the calibration area's width
+// and height from its origin.
 void HoseiDisplayMessage(Display *d, Window w, GC gc, Font f1);
 
-// The red cross of calibration point hosPointNum.
+// The red cross of calibration point hosPointNum, in the calibration area.
 void DrawMaker(Display *d, Window w, GC gc, int hosPointNum);

@@ -1,5 +1,7 @@
 #include "AcceptanceRegion.h"
+#include "CalibrationArea.h"
 #include "ExitStatus.h"
+#include "MonitorQuery.h"
 #include "ScreenDrawing.h"
 #include "calib/CalibFileWrite.h"
 #include "profile/BuiltInChoices.h"
@@ -34,6 +36,8 @@ void Redraw(Display *d, Window w, GC gc, Font f1, int hosPointNum) {
 }
 
 } // namespace
+
+ScreenArea calibrationArea;
 
 // No X error or I/O error handler is installed on purpose: a font that
 // matches nothing, or a lost display, ends the process through Xlib's own
@@ -70,6 +74,12 @@ int main() {
     GC gc = XCreateGC(d, w, 0, nullptr);
     XSetLineAttributes(d, gc, 3, LineSolid, CapRound, JoinRound);
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    // Asked last, so that its round trips carry the requests above to the
+    // server, which works on them while the answer comes back; nothing is
+    // drawn before the first exposure anyway. The window covers the whole
+    // screen whatever the area.
+    calibrationArea = QueryCalibrationArea(d);
+    const ScreenArea &area = calibrationArea;
 
     XEvent e;
     KeySym key;
@@ -87,13 +97,15 @@ int main() {
             break;
         case ButtonRelease:
             // Released on another screen: the position is not on this one
-            // (Xlib reports it as 0, 0), so it is no touch.
-            if (!e.xbutton.same_screen)
+            // (Xlib reports it as 0, 0), so it is no touch. Nor is one on a
+            // monitor other than the touch monitor.
+            if (!e.xbutton.same_screen || !InsideArea(area, e.xbutton.x, e.xbutton.y))
                 break;
-            if (!TouchAccepted(hosPointNum, W, H, e.xbutton.x, e.xbutton.y))
+            if (!TouchAccepted(hosPointNum, area.width, area.height, e.xbutton.x - area.x,
+                               e.xbutton.y - area.y))
                 break;
-            xCalibPoint[hosPointNum] = e.xbutton.x;
-            yCalibPoint[hosPointNum] = e.xbutton.y;
+            xCalibPoint[hosPointNum] = e.xbutton.x - area.x;
+            yCalibPoint[hosPointNum] = e.xbutton.y - area.y;
             ++hosPointNum;
             if (hosPointNum == 2) {
                 int minimumxposition = xCalibPoint[0];

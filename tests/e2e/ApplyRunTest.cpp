@@ -241,6 +241,8 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
     EXPECT_EQ(end.status, 0) << err;
     EXPECT_NE(MatrixOf("Panel A"), identity);
     EXPECT_EQ(out.rfind("zelcal-apply: device " + named + id + "), raw x 0 to 1023, y 0 to 1023\n" +
+                            "zelcal-apply: area: monitor DUMMY0, the whole 1024x768 screen, "
+                            "rotation normal\n" +
                             "zelcal-apply: matrix 1.07789469 0 -0.042105265 ",
                         0),
               0u)
@@ -335,6 +337,53 @@ TEST_F(ApplyRunTest, ADisabledOrFloatingPanelIsCalledSo) {
         if (!c.disable) {
             AttachDevice(id);
             ASSERT_EQ(Apply({"zelcalpu"}).status, 0) << "after " << c.what;
+        }
+    }
+}
+
+// Which monitor the panel is mapped onto: said with --verbose and in the
+// configuration's comment; a monitor it cannot have changes nothing.
+TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
+    UseOwnServer(1024, 768, {TenBitPanel}, 2048);
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    const std::string one = "DUMMY0 1024x768+0+0 (primary)";
+    const std::string two = one + ", DUMMY1 800x600+1024+0";
+    // clang-format off
+    const struct {
+        bool twoMonitors;
+        std::vector<std::string> arguments;
+        int status;
+        std::string said; // the line on standard error, or one of those on standard output
+    } cases[] = {
+        {false, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, the whole 1024x768 screen, rotation normal\n"},
+        {false, {"-c", "zelcalpu"}, 0, "# Made for monitor DUMMY0, the whole 1024x768 screen, rotation normal: it holds while\n"},
+        {false, {"-v", "-o", "DUMMY0", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1024x768 screen, rotation normal\n"},
+        {false, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; monitors: " + one + "\n"},
+        {false, {"--output", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; monitors: " + one + "\n"},
+        {true, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1824x768 screen, rotation normal\n"},
+        {true, {"-v", "--output", "DUMMY1", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal\n"},
+        {true, {"-c", "-o", "DUMMY1", "zelcalpu"}, 0, "# Made for monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal: it holds while\n"},
+        {true, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; monitors: " + two + "\n"},
+        {true, {"-o", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; monitors: " + two + "\n"},
+    };
+    // clang-format on
+    bool twoMonitors = false;
+    for (const auto &c : cases) {
+        if (c.twoMonitors && !twoMonitors) {
+            ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 800, 600, "--right-of DUMMY0"));
+            twoMonitors = true;
+        }
+        const std::vector<float> before = MatrixOf(TenBitPanel.name);
+        std::string err, out;
+        ProgramEnd end = Apply(c.arguments, &err, &out);
+        std::string what = c.arguments[c.arguments.size() - 2];
+        ASSERT_TRUE(end.exited) << what;
+        EXPECT_EQ(end.status, c.status) << what << ": " << err;
+        if (c.status != 0) {
+            EXPECT_EQ(err, c.said);
+            EXPECT_EQ(MatrixOf(TenBitPanel.name), before) << what;
+        } else {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
         }
     }
 }

@@ -79,8 +79,9 @@ void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelS
     Connect();
 }
 
-void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels) {
-    own = StartRealXServer(width, height, panels);
+void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels,
+                                    int virtualSize) {
+    own = StartRealXServer(width, height, panels, virtualSize);
     server = &own;
     W = width;
     H = height;

@@ -1,63 +1,128 @@
 #include "RealPanelFixture.h"
 
+#include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
 #include "profile/PanelProfile.h"
+#include "screen/CalibrationArea.h"
 #include "screen/CrossGeometry.h"
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace {
 
 // How far from the touched pixel the pointer may land after a calibration.
 constexpr int CalibratedBound = 2;
 
+// Where the touch monitor is. On one monitor it is the whole screen; on two,
+// DUMMY1 beside or below DUMMY0, the monitor of the server's own mode.
+struct Layout {
+    int width, height;  // the touch monitor's size
+    const char *beside; // "" for one monitor, else how DUMMY1 is placed
+    int otherWidth, otherHeight;
+    bool touchPrimary; // else DUMMY0 stays primary and zelcal-apply is told
+};
+
 // A panel whose real relation between the touched pixel and its raw reading
 // is off from the calibration in effect.
 struct Job {
     const PanelProfile &profile;
-    int W, H;
-    double trueRange[4]; // the panel's real raw readings at the four screen edges
+    Layout layout;
+    double trueRange[4]; // the panel's real raw readings at the touch monitor's edges
     const char *oldFile; // the calibration in effect, flag 0
 };
 
 void PrintTo(const Job &c, std::ostream *os) {
-    *os << c.profile.programName << " on " << c.W << "x" << c.H;
+    *os << c.profile.programName << " on " << c.layout.width << "x" << c.layout.height;
+    if (*c.layout.beside)
+        *os << " " << c.layout.beside << " " << c.layout.otherWidth << "x" << c.layout.otherHeight
+            << (c.layout.touchPrimary ? ", primary" : ", not primary");
 }
 
 class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterface<Job> {
   protected:
-    PanelSpec Panel() const {
+    void SetUp() override {
+        RealPanelFixture::SetUp();
+        if (IsSkipped())
+            return;
         const Job &c = GetParam();
-        return {"Zelcal test panel", int(c.profile.PanelXmax), int(c.profile.PanelYmax), ""};
+        const PanelSpec panel{"Zelcal test panel", int(c.profile.PanelXmax),
+                              int(c.profile.PanelYmax), ""};
+        if (!TwoMonitors()) {
+            UseServer(c.layout.width, c.layout.height, {panel});
+            area = {0, 0, W, H};
+            return;
+        }
+        UseOwnServer(c.layout.otherWidth, c.layout.otherHeight, {panel}, 2400);
+        ASSERT_TRUE(
+            AddMonitor(*server, "DUMMY1", c.layout.width, c.layout.height, c.layout.beside));
+        if (c.layout.touchPrimary) {
+            ASSERT_TRUE(MakePrimary(*server, "DUMMY1"));
+        }
+        bool right = std::string(c.layout.beside).find("right") != std::string::npos;
+        area = {right ? c.layout.otherWidth : 0, right ? 0 : c.layout.otherHeight, c.layout.width,
+                c.layout.height};
     }
 
+    bool TwoMonitors() const { return *GetParam().layout.beside != '\0'; }
+
+    // zelcal-apply for the touch monitor: told which it is when it is not
+    // the primary one.
+    std::vector<std::string> ApplyArguments(std::vector<std::string> arguments) const {
+        if (TwoMonitors() && !GetParam().layout.touchPrimary)
+            arguments.insert(arguments.begin(), {"--output", "DUMMY1"});
+        arguments.push_back(GetParam().profile.programName);
+        return arguments;
+    }
+
+    // The panel's raw reading at a position on the screen.
     int RawX(double x) const {
         const Job &c = GetParam();
-        return RawAt(x, c.trueRange[0], c.trueRange[1], W);
+        return RawAt(x - area.x, c.trueRange[0], c.trueRange[1], area.width);
     }
     int RawY(double y) const {
         const Job &c = GetParam();
-        return RawAt(y, c.trueRange[2], c.trueRange[3], H);
+        return RawAt(y - area.y, c.trueRange[2], c.trueRange[3], area.height);
     }
 
     // The user runs the calibration program and touches each cross where it
-    // really is on the screen.
-    void Calibrate() {
-        const PanelProfile &profile = GetParam().profile;
+    // really is on the touch monitor; on the first run, first a touch on the
+    // other monitor, where a run over the whole screen would take it.
+    void Calibrate(bool strayTouchFirst) {
+        const Job &c = GetParam();
+        const PanelProfile &profile = c.profile;
+        // As the README says: the touch monitor is primary for the run.
+        if (TwoMonitors() && !c.layout.touchPrimary) {
+            ASSERT_TRUE(MakePrimary(*server, "DUMMY1"));
+        }
         StartProgram(profile.programName);
         for (int point = 0; point < 2; ++point) {
-            CrossArms arms = CrossArmsFor(profile, W, H, point);
-            ExpectedCross cross{arms.horizontalX1, arms.horizontalX2, arms.horizontalY,
-                                arms.verticalX,    arms.verticalY1,   arms.verticalY2};
+            CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
+            ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
+                                area.y + arms.horizontalY,  area.x + arms.verticalX,
+                                area.y + arms.verticalY1,   area.y + arms.verticalY2};
             ASSERT_TRUE(WaitForScreen(
-                dpy, ExpectedScreen(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross),
+                dpy,
+                ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
+                                     area.x, area.y, area.width, area.height),
                 std::string(profile.programName) + "-real-point" + std::to_string(point)));
-            double x = W * profile.u[point] / profile.PanelXmax;
-            double y = H * profile.v[point] / profile.PanelYmax;
+            if (point == 0 && strayTouchFirst && TwoMonitors()) {
+                Touch(dpy, 100, 100);
+                XSync(dpy, False);
+                // Had it been taken, the second cross would show now.
+                SpoilAndExpose(dpy, FindCalibrationWindow(dpy));
+                ASSERT_TRUE(WaitForScreen(dpy,
+                                          ExpectedScreenOnArea(dpy, "Please touch the cross !",
+                                                               "-*-*-*-R-*-*-14-*", cross, area.x,
+                                                               area.y, area.width, area.height),
+                                          std::string(profile.programName) + "-after-stray-touch"));
+            }
+            double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
+            double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
             TapPanel(server->panels[0], RawX(x), RawY(y));
         }
         auto end = WaitForEnd(run);
@@ -65,9 +130,12 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         ASSERT_EQ(end->status, 0) << StandardError(run);
         // Touches from now on must reach the root window, not the program's.
         ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+        if (TwoMonitors() && !c.layout.touchPrimary) {
+            ASSERT_TRUE(MakePrimary(*server, "DUMMY0"));
+        }
     }
 
-    // Touches pixels across the screen, each at its centre; returns the
+    // Touches pixels across the touch monitor, each at its centre; returns the
     // largest distance, in whole pixels, between a touched pixel and the
     // pixel the pointer lands on. Says how far off the landing was to a
     // fraction of a pixel, too.
@@ -76,11 +144,12 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         double exact = 0;
         for (double fx : {0.02, 0.25, 0.5, 0.75, 0.98}) {
             for (double fy : {0.02, 0.5, 0.98}) {
-                int px = static_cast<int>(fx * W), py = static_cast<int>(fy * H);
+                int px = area.x + static_cast<int>(fx * area.width);
+                int py = area.y + static_cast<int>(fy * area.height);
                 auto landed = TouchRaw(RawX(px + 0.5), RawY(py + 0.5));
                 EXPECT_TRUE(landed) << "no press at " << px << ", " << py;
                 if (!landed)
-                    return W;
+                    return area.width;
                 exact = std::max(
                     {exact, std::fabs(landed->x - (px + 0.5)), std::fabs(landed->y - (py + 0.5))});
                 int dx = std::abs(static_cast<int>(std::floor(landed->x)) - px);
@@ -94,17 +163,38 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
 
     void ApplyDataFile() {
         std::string err;
-        ProgramEnd end = Apply({GetParam().profile.programName}, &err);
+        ProgramEnd end = Apply(ApplyArguments({}), &err);
         ASSERT_TRUE(end.exited);
         ASSERT_EQ(end.status, 0) << err;
     }
+
+    // The one option the configuration holds, as the server will read it.
+    std::vector<float> PrintedMatrix() {
+        std::string err, config;
+        ProgramEnd end = Apply(ApplyArguments({"--print-config"}), &err, &config);
+        EXPECT_EQ(end.status, 0) << err;
+        const std::string option = "\tOption \"TransformationMatrix\" \"";
+        std::size_t at = config.find(option);
+        std::vector<float> values;
+        if (at == std::string::npos)
+            return values;
+        std::istringstream numbers(config.substr(at + option.size()));
+        float value;
+        while (values.size() < 9 && numbers >> value)
+            values.push_back(value);
+        return values;
+    }
+
+    ScreenArea area{};
 };
 
-// Calibrate, apply, and the pointer lands under the finger; five more
-// recalibrations in a row keep it there, with no drift.
+// Calibrate, apply, and the pointer lands under the finger on the touch
+// monitor; more recalibrations in a row keep it there, with no drift; the
+// printed configuration holds the very matrix in effect.
 TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     const Job &c = GetParam();
-    UseServer(c.W, c.H, {Panel()});
+    if (HasFatalFailure())
+        return;
     const std::string dataPath = DataPath(c.profile.programName);
     WriteWholeFile(dataPath, c.oldFile);
     ApplyDataFile();
@@ -112,14 +202,15 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     std::printf("before calibration: %d px off at worst\n", before);
     ASSERT_GT(before, CalibratedBound) << "the panel is not miscalibrated; choose another";
 
-    for (int round = 0; round < 6; ++round) {
+    const int rounds = TwoMonitors() ? 4 : 6;
+    for (int round = 0; round < rounds; ++round) {
         if (round > 0) {
             // To calibrate again, the flag goes back to 0 first.
             std::string text = ReadWholeFile(dataPath);
             ASSERT_EQ(text.substr(text.size() - 2), " 1");
             WriteWholeFile(dataPath, text.substr(0, text.size() - 1) + "0");
         }
-        Calibrate();
+        Calibrate(round == 0);
         if (HasFatalFailure())
             return;
         ApplyDataFile();
@@ -127,13 +218,18 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
         std::printf("calibration %d: %s, %d px off at worst\n", round + 1,
                     ReadWholeFile(dataPath).c_str(), worst);
         EXPECT_LE(worst, CalibratedBound) << "calibration " << round + 1;
+        EXPECT_EQ(PrintedMatrix(), MatrixOf("Zelcal test panel")) << "calibration " << round + 1;
     }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Panels, WholeJobTest, ::testing::Values(
-    Job{PROFILE_10BIT, 1024, 768, {60, 980, 30, 1010}, "40 990 60 980 0"},
-    Job{PROFILE_12BIT, 1280, 1024, {200, 3900, 150, 3950}, "100 4000 300 3800 0"}));
+    Job{PROFILE_10BIT, {1024, 768, "", 0, 0, true}, {60, 980, 30, 1010}, "40 990 60 980 0"},
+    Job{PROFILE_12BIT, {1280, 1024, "", 0, 0, true}, {200, 3900, 150, 3950}, "100 4000 300 3800 0"},
+    // The touch monitor right of the other, smaller, made primary.
+    Job{PROFILE_10BIT, {800, 600, "--right-of DUMMY0", 1024, 768, true}, {60, 980, 30, 1010}, "40 990 60 980 0"},
+    // Below the other, larger, and not primary: named with --output.
+    Job{PROFILE_12BIT, {1280, 1024, "--below DUMMY0", 1024, 768, false}, {200, 3900, 150, 3950}, "100 4000 300 3800 0"}));
 // clang-format on
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "XServerStart.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,15 +49,23 @@ std::string LineName(int line) {
 }
 
 // Sync start after the visible width, or the dummy driver rejects the mode.
-std::string Modeline(int width, int height) {
-    return "  Modeline \"zelcal\" 60.0 " + std::to_string(width) + " " +
-           std::to_string(width + 24) + " " + std::to_string(width + 160) + " " +
-           std::to_string(width + 320) + " " + std::to_string(height) + " " +
-           std::to_string(height + 3) + " " + std::to_string(height + 9) + " " +
-           std::to_string(height + 38) + "\n";
+std::string Timings(int width, int height) {
+    return "60.0 " + std::to_string(width) + " " + std::to_string(width + 24) + " " +
+           std::to_string(width + 160) + " " + std::to_string(width + 320) + " " +
+           std::to_string(height) + " " + std::to_string(height + 3) + " " +
+           std::to_string(height + 9) + " " + std::to_string(height + 38);
 }
 
-std::string Config(int width, int height, const std::vector<PanelSpec> &panels,
+std::string Modeline(int width, int height) {
+    return "  Modeline \"zelcal\" " + Timings(width, height) + "\n";
+}
+
+bool Xrandr(const RealXServer &server, const std::string &arguments) {
+    std::string command = "DISPLAY=" + server.display + " xrandr " + arguments;
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Config(int width, int height, int virtualSize, const std::vector<PanelSpec> &panels,
                    const RealXServer &server) {
     std::string text = "Section \"ServerFlags\"\n"
                        "  Option \"AutoAddDevices\" \"false\"\n"
@@ -83,7 +92,8 @@ std::string Config(int width, int height, const std::vector<PanelSpec> &panels,
                        "    Depth 24\n"
                        "    Modes \"zelcal\"\n"
                        "    Virtual " +
-                       std::to_string(width) + " " + std::to_string(height) +
+                       std::to_string(std::max(width, virtualSize)) + " " +
+                       std::to_string(std::max(height, virtualSize)) +
                        "\n"
                        "  EndSubSection\n"
                        "EndSection\n";
@@ -126,7 +136,8 @@ bool RealXServerAvailable(std::string &why) {
     return false;
 }
 
-RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels) {
+RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels,
+                             int virtualSize) {
     RealXServer server;
     char dir[] = "/tmp/zelcal-xorg.XXXXXX";
     if (!mkdtemp(dir))
@@ -136,7 +147,7 @@ RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec>
         OpenPanel(server);
     const std::string config = server.dir + "/xorg.conf";
     const std::string configDir = server.dir + "/xorg.conf.d";
-    std::ofstream(config) << Config(width, height, panels, server);
+    std::ofstream(config) << Config(width, height, virtualSize, panels, server);
     mkdir(configDir.c_str(), 0755);
 
     std::string log = server.dir + "/xorg.log";
@@ -166,6 +177,19 @@ void StopRealXServer(RealXServer &server) {
         std::filesystem::remove_all(server.dir, ignored);
     }
     server.dir.clear();
+}
+
+bool AddMonitor(const RealXServer &server, const std::string &output, int width, int height,
+                const std::string &placement) {
+    const std::string mode = "zelcal" + std::to_string(width) + "x" + std::to_string(height);
+    // The mode may be there already from an earlier monitor of that size.
+    Xrandr(server, "--newmode " + mode + " " + Timings(width, height) + " 2>/dev/null");
+    return Xrandr(server, "--addmode " + output + " " + mode) &&
+           Xrandr(server, "--output " + output + " --mode " + mode + " " + placement);
+}
+
+bool MakePrimary(const RealXServer &server, const std::string &output) {
+    return Xrandr(server, "--output " + output + " --primary");
 }
 
 void SendPanelPacket(int panel, int status, int x, int y) {

@@ -26,9 +26,21 @@ struct RealXServer {
 // Says why not in `why`.
 bool RealXServerAvailable(std::string &why);
 
-// Starts Xorg with a screen of width by height pixels and the panels, and
-// waits until it accepts connections. Aborts the test program if it cannot.
-RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels);
+// Starts Xorg with a screen of width by height pixels, on one monitor
+// (DUMMY0), and the panels, and waits until it accepts connections. The
+// screen may grow to `virtualSize` pixels square as monitors are added.
+// Aborts the test program if it cannot.
+RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels,
+                             int virtualSize = 0);
+
+// Turns on one more monitor, `output` (DUMMY1 to DUMMY15), of width by height
+// pixels, placed as xrandr places it (e.g. "--right-of DUMMY0"), as a user
+// would with xrandr. False if xrandr failed.
+bool AddMonitor(const RealXServer &server, const std::string &output, int width, int height,
+                const std::string &placement);
+
+// Makes `output` the primary monitor, as `xrandr --output NAME --primary`.
+bool MakePrimary(const RealXServer &server, const std::string &output);
 
 // Stops the server first, then closes the panels: a server whose panel has
 // hung up no longer answers SIGTERM.

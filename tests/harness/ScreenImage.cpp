@@ -39,6 +39,12 @@ ScreenImage CaptureScreen(Display *dpy) {
 ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
                            const ExpectedCross &cross) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
+    return ExpectedScreenOnArea(dpy, text, font, cross, 0, 0, screen->width, screen->height);
+}
+
+ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
+                                 const ExpectedCross &cross, int x, int y, int width, int height) {
+    Screen *screen = ScreenOfDisplay(dpy, 0);
     int W = screen->width, H = screen->height;
     Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
     GC gc = XCreateGC(dpy, canvas, 0, nullptr);
@@ -48,7 +54,8 @@ ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::str
     XSetForeground(dpy, gc, NamedPixel(dpy, "Black"));
     Font f = XLoadFont(dpy, font.c_str());
     XSetFont(dpy, gc, f);
-    XDrawString(dpy, canvas, gc, W / 6, H / 6, text.data(), static_cast<int>(text.size()));
+    XDrawString(dpy, canvas, gc, x + width / 6, y + height / 6, text.data(),
+                static_cast<int>(text.size()));
 
     XSetLineAttributes(dpy, gc, 3, LineSolid, CapRound, JoinRound);
     XSetForeground(dpy, gc, NamedPixel(dpy, "red"));

@@ -26,6 +26,12 @@ struct ExpectedCross {
 ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
                            const ExpectedCross &cross);
 
+// The same on a screen of several monitors: the text placed as on a screen
+// of the size of the area at (x, y), width by height, moved to where the
+// area is; everything else white. `cross` is where it is on the screen.
+ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
+                                 const ExpectedCross &cross, int x, int y, int width, int height);
+
 std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b);
 
 // Waits until the screen shows `expected`; on failure leaves both pictures

@@ -10,7 +10,9 @@ std::string Config(const char *name, const TransformationMatrix &matrix, bool *w
     char *text = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&text, &size);
-    *written = WriteXorgConfig(out, name, "/etc/ZeltDataP (41 1000 73 993 1)", matrix);
+    *written = WriteXorgConfig(out, name, "/etc/ZeltDataP (41 1000 73 993 1)",
+                               "monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation left",
+                               matrix);
     std::fclose(out);
     std::string result(text, size);
     std::free(text);
@@ -31,6 +33,10 @@ TEST(XorgConfigTextTest, AnInputClassSectionForTheDeviceWithTheMatrix) {
               "EndSection\n");
     EXPECT_NE(text.find("# Touch-panel calibration from /etc/ZeltDataP (41 1000 73 993 1)"),
               std::string::npos);
+    EXPECT_NE(text.find("# Made for monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation "
+                        "left: it holds while\n"),
+              std::string::npos)
+        << text;
 }
 
 // A device names itself; its name must not be able to close the string,
