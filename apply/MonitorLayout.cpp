@@ -16,7 +16,7 @@ void CopyName(char (&into)[256], const char *name) {
     std::snprintf(into, sizeof into, "%s", name ? name : "");
 }
 
-void MonitorName(Display *d, const XRRMonitorInfo &monitor, char (&into)[256]) {
+void MonitorName(Display *d, const ActiveMonitor &monitor, char (&into)[256]) {
     char *name = XGetAtomName(d, monitor.name);
     CopyName(into, name);
     if (name)
@@ -45,24 +45,24 @@ unsigned CrtcRotation(Display *d, XRRScreenResources *resources, RROutput output
 
 // A monitor is turned as the CRTC of its first output is; one made of no
 // output at all (xrandr --setmonitor ... none) is not turned.
-unsigned MonitorRotation(Display *d, XRRScreenResources *resources, const XRRMonitorInfo &monitor) {
-    if (monitor.noutput < 1)
+unsigned MonitorRotation(Display *d, XRRScreenResources *resources, const ActiveMonitor &monitor) {
+    if (!monitor.firstOutput)
         return RR_Rotate_0;
-    unsigned rotation = CrtcRotation(d, resources, monitor.outputs[0], nullptr);
+    unsigned rotation = CrtcRotation(d, resources, monitor.firstOutput, nullptr);
     return rotation ? rotation : RR_Rotate_0;
 }
 
-void ListMonitors(Display *d, const XRRMonitorInfo *monitors, int count, char *text,
+void ListMonitors(Display *d, const ActiveMonitor *monitors, int count, char *text,
                   std::size_t size) {
     std::size_t used = 0;
     text[0] = '\0';
     for (int i = 0; i < count && used < size; ++i) {
-        const XRRMonitorInfo &m = monitors[i];
+        const ScreenArea &m = monitors[i].geometry.area;
         char name[256];
-        MonitorName(d, m, name);
+        MonitorName(d, monitors[i], name);
         int wrote = std::snprintf(text + used, size - used, "%s%s %dx%d%+d%+d%s", used ? ", " : "",
                                   PrintableText(name).text, m.width, m.height, m.x, m.y,
-                                  m.primary ? " (primary)" : "");
+                                  monitors[i].geometry.primary ? " (primary)" : "");
         if (wrote < 0)
             break;
         used += static_cast<std::size_t>(wrote);
@@ -104,11 +104,11 @@ MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, c
     found.screenHeight = screen->height;
     std::snprintf(monitors, size, "none");
 
-    int count = 0;
-    XRRMonitorInfo *info = ActiveMonitors(d, count);
-    found.monitors = count;
-    if (!info)
+    ActiveMonitor info[MaxMonitors];
+    int count = QueryActiveMonitors(d, info, MaxMonitors);
+    if (count < 0)
         return wanted ? MonitorFound::NoRandR : MonitorFound::Found;
+    found.monitors = count;
     ListMonitors(d, info, count, monitors, size);
     XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, RootWindow(d, 0));
 
@@ -125,9 +125,10 @@ MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, c
             result = FindOutput(d, resources, wanted, found);
     } else {
         MonitorGeometry geometries[MaxMonitors];
-        int listed = MonitorGeometries(info, count, geometries, MaxMonitors);
+        for (int i = 0; i < count; ++i)
+            geometries[i] = info[i].geometry;
         chosen =
-            ChooseCalibrationArea(geometries, listed, screen->width, screen->height, found.area);
+            ChooseCalibrationArea(geometries, count, screen->width, screen->height, found.area);
         // The whole screen of one monitor: a portrait kiosk is turned so.
         if (chosen < 0 && count == 1) {
             MonitorName(d, info[0], found.name);
@@ -135,13 +136,11 @@ MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, c
         }
     }
     if (chosen >= 0) {
-        const XRRMonitorInfo &m = info[chosen];
-        found.area = {m.x, m.y, m.width, m.height};
-        MonitorName(d, m, found.name);
-        found.rotation = MonitorRotation(d, resources, m);
+        found.area = info[chosen].geometry.area;
+        MonitorName(d, info[chosen], found.name);
+        found.rotation = MonitorRotation(d, resources, info[chosen]);
     }
     if (resources)
         XRRFreeScreenResources(resources);
-    XRRFreeMonitors(info);
     return result;
 }

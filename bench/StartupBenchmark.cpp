@@ -1,11 +1,13 @@
 // Measures, on a virtual screen, how fast the calibration program shows its
-// first frame next to the floor (a minimal Xlib client) and next to
-// xinput_calibrator, alternating runs; then the time from a touch to the
-// second cross, resident memory, CPU used while waiting, and memory after a
-// flood of stray touches.
+// first frame next to the floor (a minimal Xlib client), alternating runs;
+// then the time from a touch to the second cross, resident memory, CPU used
+// while waiting, and memory after a flood of stray touches. Where a real X
+// server can run (root, and its dummy drivers), the first frame once more on
+// a screen of one monitor and of two.
 
 #include "harness/FakeInput.h"
 #include "harness/ProgramRun.h"
+#include "harness/RealXServer.h"
 #include "harness/VirtualScreen.h"
 #include "harness/WindowPoking.h"
 
@@ -111,6 +113,60 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The first frame on a real X server, on one monitor and then on two, next
+// to the floor with the default font there: what asking RandR for the
+// monitors costs at start-up.
+int MonitorRounds(int rounds) {
+    std::string why;
+    if (!RealXServerAvailable(why)) {
+        std::printf("\nno real X server here (%s): one and two monitors left out\n", why.c_str());
+        return 0;
+    }
+    RealXServer xorg = StartRealXServer(W, H, {}, 2048);
+    Display *dpy = XOpenDisplay(xorg.display.c_str());
+    if (!dpy)
+        return 1;
+    ProgramOptions options;
+    options.display = xorg.display;
+    const unsigned long red = 0xff0000, white = 0xffffff, black = 0;
+    // The first cross on the touch monitor: DUMMY0's own on one monitor, on
+    // two the primary 800x600 one beside it.
+    const std::vector<Probe> oneMonitor = {{50, 37, red}};
+    const std::vector<Probe> twoMonitors = {{W + 39, 29, red}};
+    const std::vector<Probe> lineDrawn = {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}};
+    std::vector<double> medians;
+    for (int monitors = 1; monitors <= 2; ++monitors) {
+        if (monitors == 2 && !(AddMonitor(xorg, "DUMMY1", 800, 600, "--right-of DUMMY0") &&
+                               MakePrimary(xorg, "DUMMY1")))
+            return 1;
+        std::vector<double> zelcal, floorFont;
+        for (int round = 0; round < rounds; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                bool program = (k + round) % 2 == 0;
+                Clock::time_point start = Clock::now();
+                RunningProgram run =
+                    StartProgram(program ? ZELCAL_BENCH_PROGRAM : ZELCAL_BENCH_FLOOR_FONT, options);
+                if (!WaitUntilShown(dpy, program ? (monitors == 1 ? oneMonitor : twoMonitors)
+                                                 : lineDrawn))
+                    return 1;
+                (program ? zelcal : floorFont).push_back(Ms(Clock::now() - start));
+                KillProgram(run);
+                WaitUntilShown(dpy, {{W / 2, H / 2 - 9, black}});
+            }
+        }
+        std::printf(
+            "\nreal X server, %d monitor%s: zelcalpu %.2f ms, floor + default font %.2f ms, "
+            "ratio %.3f\n",
+            monitors, monitors == 1 ? "" : "s", Median(zelcal), Median(floorFont),
+            Median(zelcal) / Median(floorFont));
+        medians.push_back(Median(zelcal));
+    }
+    std::printf("first frame, zelcalpu on two monitors / on one: %.3f\n", medians[1] / medians[0]);
+    XCloseDisplay(dpy);
+    StopRealXServer(xorg);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -120,12 +176,12 @@ int main(int argc, char **argv) {
     if (!dpy)
         return 1;
 
-    const unsigned long red = 0xff0000, white = 0xffffff, black = 0, grey = 0xbebebe;
+    const unsigned long red = 0xff0000, white = 0xffffff, black = 0;
     // The cross of the first point is drawn after the text, so its centre
     // turning red means the whole first frame has been drawn.
     const std::vector<Probe> crossDrawn = {{50, 37, red}};
     const std::vector<Probe> lineDrawn = {{W / 2, H / 2, black}, {W / 2, H / 2 - 9, white}};
-    enum { Zelcal, ZelcalFixed, Floor, FloorFont, ZelcalLazy, Calibrator };
+    enum { Zelcal, ZelcalFixed, Floor, FloorFont, ZelcalLazy };
     std::vector<Contender> contenders = {
         {"zelcalpu", ZELCAL_BENCH_PROGRAM, {}, "", crossDrawn, {}, {}, {}},
         {"zelcalpu, font fixed",
@@ -140,18 +196,6 @@ int main(int argc, char **argv) {
         {"floor + default font", ZELCAL_BENCH_FLOOR_FONT, {}, "", lineDrawn, {}, {}, {}},
         {"zelcalpu, lazy binding", ZELCAL_BENCH_PROGRAM_LAZY, {}, "", crossDrawn, {}, {}, {}},
     };
-    bool withCalibrator = access("/usr/bin/xinput_calibrator", X_OK) == 0;
-    if (withCalibrator)
-        contenders.push_back({"xinput_calibrator --fake",
-                              "/usr/bin/xinput_calibrator",
-                              {"--fake"},
-                              "",
-                              {{110, 96, red}, {300, 250, grey}},
-                              {},
-                              {},
-                              {}});
-    else
-        std::printf("xinput_calibrator is not installed: left out\n");
     const std::string settingsPath = std::string(ZELCAL_BENCH_ETC) + "/ZelFont";
     unlink(settingsPath.c_str());
 
@@ -221,8 +265,6 @@ int main(int argc, char **argv) {
     std::printf("first frame, zelcalpu with font fixed / floor: %.3f\n", ratio(ZelcalFixed, Floor));
     std::printf("first frame, zelcalpu / zelcalpu with lazy binding: %.3f\n",
                 ratio(Zelcal, ZelcalLazy));
-    if (withCalibrator)
-        std::printf("first frame, zelcalpu / xinput_calibrator: %.3f\n", ratio(Zelcal, Calibrator));
     std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));
     std::printf("zelcalpu RSS before and after each of three floods of 20000 stray touches:");
     for (long kb : floodRss)
@@ -231,5 +273,5 @@ int main(int argc, char **argv) {
 
     XCloseDisplay(dpy);
     StopVirtualScreen(server);
-    return 0;
+    return MonitorRounds(rounds);
 }

@@ -1,39 +1,88 @@
 #include "MonitorQuery.h"
 
-XRRMonitorInfo *ActiveMonitors(Display *d, int &count) {
-    count = 0;
-    int event, error, major = 0, minor = 0;
-    // Asking for monitors of a server that does not know them would be an
-    // error, and these programs leave errors to Xlib, which ends them.
-    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) ||
-        (major == 1 && minor < 5) || major < 1)
-        return nullptr;
-    XRRMonitorInfo *monitors = XRRGetMonitors(d, RootWindow(d, 0), True, &count);
-    if (!monitors)
-        count = 0;
-    return monitors;
+#include <X11/Xlibint.h>
+#include <X11/extensions/randrproto.h>
+
+namespace {
+
+// Far more monitors than any screen has.
+constexpr int MaxMonitors = 64;
+
+// Whether the server speaks RandR 1.5 or later; says so once asked. (Xlib's
+// request macros want the display called `dpy`.)
+bool KnowsMonitors(Display *dpy, int opcode) {
+    LockDisplay(dpy);
+    xRRQueryVersionReq *req;
+    GetReq(RRQueryVersion, req);
+    req->reqType = static_cast<CARD8>(opcode);
+    req->randrReqType = X_RRQueryVersion;
+    req->majorVersion = 1;
+    req->minorVersion = 5;
+    xRRQueryVersionReply reply;
+    bool replied = _XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xTrue);
+    UnlockDisplay(dpy);
+    SyncHandle();
+    return replied && (reply.majorVersion > 1 || reply.minorVersion >= 5);
 }
 
-int MonitorGeometries(const XRRMonitorInfo *monitors, int count, MonitorGeometry *geometries,
-                      int max) {
-    int listed = 0;
-    for (int i = 0; i < count && listed < max; ++i) {
-        const XRRMonitorInfo &m = monitors[i];
-        geometries[listed++] = {{m.x, m.y, m.width, m.height}, m.primary != 0};
+} // namespace
+
+int QueryActiveMonitors(Display *dpy, ActiveMonitor *monitors, int max) {
+    int opcode, event, error;
+    // Asking for monitors of a server that does not know them would be an
+    // error, and the calibration programs leave errors to Xlib, which ends
+    // them.
+    if (!XQueryExtension(dpy, RANDR_NAME, &opcode, &event, &error) || !KnowsMonitors(dpy, opcode))
+        return -1;
+
+    LockDisplay(dpy);
+    xRRGetMonitorsReq *req;
+    GetReq(RRGetMonitors, req);
+    req->reqType = static_cast<CARD8>(opcode);
+    req->randrReqType = X_RRGetMonitors;
+    req->window = RootWindow(dpy, 0);
+    req->get_active = xTrue;
+    xRRGetMonitorsReply reply;
+    if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xFalse)) {
+        UnlockDisplay(dpy);
+        SyncHandle();
+        return -1;
     }
+    // Each monitor, then the outputs that drive it.
+    unsigned long left = static_cast<unsigned long>(reply.length) * 4;
+    int listed = 0;
+    for (CARD32 i = 0; i < reply.nmonitors && left >= sz_xRRMonitorInfo; ++i) {
+        xRRMonitorInfo info;
+        _XRead(dpy, reinterpret_cast<char *>(&info), sz_xRRMonitorInfo);
+        left -= sz_xRRMonitorInfo;
+        unsigned long firstOutput = 0;
+        for (CARD16 o = 0; o < info.noutput && left >= 4; ++o) {
+            CARD32 output;
+            _XRead(dpy, reinterpret_cast<char *>(&output), 4);
+            left -= 4;
+            if (o == 0)
+                firstOutput = output;
+        }
+        if (listed < max)
+            monitors[listed++] = {{{info.x, info.y, info.width, info.height}, info.primary != 0},
+                                  info.name,
+                                  firstOutput};
+    }
+    if (left > 0)
+        _XEatData(dpy, left);
+    UnlockDisplay(dpy);
+    SyncHandle();
     return listed;
 }
 
 ScreenArea QueryCalibrationArea(Display *d) {
     Screen *screen = ScreenOfDisplay(d, 0);
-    int count = 0;
-    XRRMonitorInfo *monitors = ActiveMonitors(d, count);
-    // Far more monitors than any screen has.
-    MonitorGeometry geometries[64];
-    int listed = MonitorGeometries(monitors, count, geometries, 64);
-    if (monitors)
-        XRRFreeMonitors(monitors);
+    ActiveMonitor monitors[MaxMonitors];
+    int count = QueryActiveMonitors(d, monitors, MaxMonitors);
+    MonitorGeometry geometries[MaxMonitors];
+    for (int i = 0; i < count; ++i)
+        geometries[i] = monitors[i].geometry;
     ScreenArea area;
-    ChooseCalibrationArea(geometries, listed, screen->width, screen->height, area);
+    ChooseCalibrationArea(geometries, count < 0 ? 0 : count, screen->width, screen->height, area);
     return area;
 }

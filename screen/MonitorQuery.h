@@ -3,18 +3,22 @@
 #include "CalibrationArea.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
-// The active monitors of screen 0 as RandR 1.5 gives them, for XRRFreeMonitors;
-// nullptr, with `count` 0, where the server has no RandR or one older than
-// 1.5, which knows no monitors.
-XRRMonitorInfo *ActiveMonitors(Display *d, int &count);
+// An active monitor of screen 0, as RandR 1.5 tells of it.
+struct ActiveMonitor {
+    MonitorGeometry geometry;
+    Atom name;
+    unsigned long firstOutput; // the RandR output that drives it, 0 for none
+};
 
-// Their geometry and which is primary, at most `max` of them; returns how
-// many.
-int MonitorGeometries(const XRRMonitorInfo *monitors, int count, MonitorGeometry *geometries,
-                      int max);
+// The active monitors of screen 0, at most `max` of them; returns how many,
+// or -1 where the server has no RandR or one older than 1.5, which knows no
+// monitors. Three round trips: the extension, its version, the monitors.
+//
+// The requests are written here through Xlib rather than through libXrandr:
+// the library, with the two it loads, added about a twentieth to the
+// calibration programs' start-up for these two requests.
+int QueryActiveMonitors(Display *d, ActiveMonitor *monitors, int max);
 
-// The calibration area of screen 0 (see ChooseCalibrationArea). Three round
-// trips where RandR 1.5 is there: the extension, its version, the monitors.
+// The calibration area of screen 0 (see ChooseCalibrationArea).
 ScreenArea QueryCalibrationArea(Display *d);
