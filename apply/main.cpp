@@ -47,17 +47,15 @@ void PrintProgramNames(std::FILE *out) {
 
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: %s [--device NAME|ID] [--output NAME] [--print-config] [--verbose] "
-                 "PROGRAM\n"
-                 "       %s [--device NAME|ID] [--output NAME] [--print-config] [--verbose] "
-                 "--reset\n"
+                 "usage: %s [-d NAME|ID] [-o NAME] [-c] [-v] PROGRAM\n"
+                 "       %s [-d NAME|ID] [-o NAME] [-c] [-v] --reset\n"
                  "       %s --help\n"
-                 "Sets the touch panel's coordinate transformation matrix from the data file of\n"
-                 "PROGRAM (",
+                 "Sets the touch panel's coordinate transformation matrix from the data file\n"
+                 "of PROGRAM (",
                  Me, Me, Me);
     PrintProgramNames(out);
-    std::fprintf(out, "), mapping the panel onto its monitor, or with no calibration\n"
-                      "with --reset.\n"
+    std::fprintf(out, "), mapping the panel onto its monitor;\n"
+                      "with --reset, only the mapping onto the monitor.\n"
                       "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
                       "  -o, --output NAME     its monitor, when it is not the primary one\n"
                       "  -c, --print-config    print the xorg.conf.d section instead of applying\n"

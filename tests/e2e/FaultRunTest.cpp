@@ -169,9 +169,11 @@ TEST_F(FaultRunTest, TheNewFileReachesTheDiskBeforeTheRename) {
     WriteWholeFile(path, OldCalibration);
     const std::string trace = SandboxDir() + "/../zelcalpu.trace";
     ProgramOptions options;
-    options.wrapper = {"strace", "-qq",
-                       "-o",     trace,
-                       "-e",     "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close"};
+    const std::string calls = "trace=openat,fsync,fdatasync,rename,renameat,renameat2,close";
+    options.wrapper = {"strace", "-qq", "-o", trace, "-e", calls};
+    // The sanitizers' leak check cannot run under a tracer, and says so by
+    // failing the run.
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     Start(Zelcalpu, options);
     ASSERT_TRUE(TouchBothCrosses());
     auto end = End();
