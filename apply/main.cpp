@@ -64,25 +64,28 @@ void PrintUsage(std::FILE *out) {
                       "  -h, --help            print this summary\n");
 }
 
-// One line on standard error, and the device left as it was.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char *format, ...) {
+// One line on standard error, under the program's name.
+void SayLine(const char *format, va_list arguments) {
     std::fprintf(stderr, "%s: ", Me);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+}
+
+// One line, and the device left as it was.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    SayLine(format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
     std::exit(Failed);
 }
 
 // What was wrong with the command line, in one line, then how it goes.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void Misused(const char *format, ...) {
-    std::fprintf(stderr, "%s: ", Me);
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    SayLine(format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
     PrintUsage(stderr);
     std::exit(Usage);
 }
