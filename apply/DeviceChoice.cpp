@@ -1,9 +1,9 @@
 #include "DeviceChoice.h"
 
+#include "ItemList.h"
 #include "PrintableText.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,20 +101,11 @@ DeviceChoice ChooseDevice(const InputDevice *devices, int count, const char *wan
 
 void ListCandidates(const InputDevice *devices, int count, const char *wanted, char *text,
                     std::size_t size) {
-    std::size_t used = 0;
-    text[0] = '\0';
+    ItemList list = StartItemList(text, size);
     bool severalNamed = wanted && CountNamed(devices, count, wanted) > 1;
-    for (int i = 0; i < count && used < size; ++i) {
+    for (int i = 0; i < count; ++i) {
         const InputDevice &d = devices[i];
-        bool listed = severalNamed ? Named(d, wanted) : d.state == InputDevice::Panel;
-        if (!listed)
-            continue;
-        int wrote = std::snprintf(text + used, size - used, "%s'%s' (id %d)", used ? ", " : "",
-                                  PrintableText(d.name).text, d.id);
-        if (wrote < 0)
-            break;
-        used += static_cast<std::size_t>(wrote);
+        if (severalNamed ? Named(d, wanted) : d.state == InputDevice::Panel)
+            AddItem(list, "'%s' (id %d)", PrintableText(d.name).text, d.id);
     }
-    if (used == 0)
-        std::snprintf(text, size, "none");
 }

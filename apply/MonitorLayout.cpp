@@ -1,5 +1,6 @@
 #include "MonitorLayout.h"
 
+#include "ItemList.h"
 #include "PrintableText.h"
 #include "screen/MonitorQuery.h"
 
@@ -9,66 +10,63 @@
 
 namespace {
 
-// Far more monitors than any screen has.
-constexpr int MaxMonitors = 64;
-
-void CopyName(char (&into)[256], const char *name) {
-    std::snprintf(into, sizeof into, "%s", name ? name : "");
-}
-
-void MonitorName(Display *d, const ActiveMonitor &monitor, char (&into)[256]) {
-    char *name = XGetAtomName(d, monitor.name);
-    CopyName(into, name);
-    if (name)
-        XFree(name);
-}
-
-// The rotation of the CRTC that drives `output`; 0 where none does.
-unsigned CrtcRotation(Display *d, XRRScreenResources *resources, RROutput output,
-                      ScreenArea *area) {
-    unsigned rotation = 0;
-    XRROutputInfo *info = XRRGetOutputInfo(d, resources, output);
-    if (info && info->crtc != None) {
-        XRRCrtcInfo *crtc = XRRGetCrtcInfo(d, resources, info->crtc);
-        if (crtc) {
-            rotation = crtc->rotation;
-            if (area)
-                *area = {crtc->x, crtc->y, static_cast<int>(crtc->width),
-                         static_cast<int>(crtc->height)};
-            XRRFreeCrtcInfo(crtc);
-        }
+// The monitors' names, asked for in one round trip; empty where the server
+// had none to give.
+struct MonitorNames {
+    char *names[MaxMonitors] = {};
+    int count = 0;
+    MonitorNames(Display *d, const ActiveMonitor *monitors, int monitorCount)
+        : count(monitorCount) {
+        Atom atoms[MaxMonitors];
+        for (int i = 0; i < count; ++i)
+            atoms[i] = monitors[i].name;
+        if (count > 0 && !XGetAtomNames(d, atoms, count, names))
+            count = 0;
     }
-    if (info)
-        XRRFreeOutputInfo(info);
+    ~MonitorNames() {
+        for (int i = 0; i < count; ++i)
+            if (names[i])
+                XFree(names[i]);
+    }
+    const char *operator[](int i) const { return i < count && names[i] ? names[i] : ""; }
+};
+
+// The rotation of a CRTC, RR_Rotate_0 for none; its place on the screen in
+// `area`, where asked.
+unsigned CrtcRotation(Display *d, XRRScreenResources *resources, RRCrtc crtc, ScreenArea *area) {
+    unsigned rotation = RR_Rotate_0;
+    XRRCrtcInfo *info = crtc != None ? XRRGetCrtcInfo(d, resources, crtc) : nullptr;
+    if (info) {
+        rotation = info->rotation;
+        if (area)
+            *area = {info->x, info->y, static_cast<int>(info->width),
+                     static_cast<int>(info->height)};
+        XRRFreeCrtcInfo(info);
+    }
     return rotation;
 }
 
 // A monitor is turned as the CRTC of its first output is; one made of no
 // output at all (xrandr --setmonitor ... none) is not turned.
 unsigned MonitorRotation(Display *d, XRRScreenResources *resources, const ActiveMonitor &monitor) {
-    if (!monitor.firstOutput)
+    if (!monitor.firstOutput || !resources)
         return RR_Rotate_0;
-    unsigned rotation = CrtcRotation(d, resources, monitor.firstOutput, nullptr);
-    return rotation ? rotation : RR_Rotate_0;
+    XRROutputInfo *output = XRRGetOutputInfo(d, resources, monitor.firstOutput);
+    if (!output)
+        return RR_Rotate_0;
+    unsigned rotation = CrtcRotation(d, resources, output->crtc, nullptr);
+    XRRFreeOutputInfo(output);
+    return rotation;
 }
 
-void ListMonitors(Display *d, const ActiveMonitor *monitors, int count, char *text,
+void ListMonitors(const ActiveMonitor *monitors, const MonitorNames &names, int count, char *text,
                   std::size_t size) {
-    std::size_t used = 0;
-    text[0] = '\0';
-    for (int i = 0; i < count && used < size; ++i) {
+    ItemList list = StartItemList(text, size);
+    for (int i = 0; i < count; ++i) {
         const ScreenArea &m = monitors[i].geometry.area;
-        char name[256];
-        MonitorName(d, monitors[i], name);
-        int wrote = std::snprintf(text + used, size - used, "%s%s %dx%d%+d%+d%s", used ? ", " : "",
-                                  PrintableText(name).text, m.width, m.height, m.x, m.y,
-                                  monitors[i].geometry.primary ? " (primary)" : "");
-        if (wrote < 0)
-            break;
-        used += static_cast<std::size_t>(wrote);
+        AddItem(list, "%s %dx%d%+d%+d%s", PrintableText(names[i]).text, m.width, m.height, m.x, m.y,
+                monitors[i].geometry.primary ? " (primary)" : "");
     }
-    if (used == 0)
-        std::snprintf(text, size, "none");
 }
 
 // The output of that name, whatever monitor it is part of.
@@ -79,14 +77,14 @@ MonitorFound FindOutput(Display *d, XRRScreenResources *resources, const char *w
         if (!info)
             continue;
         bool named = std::strcmp(info->name, wanted) == 0;
-        bool active = info->crtc != None;
+        RRCrtc crtc = info->crtc;
         XRRFreeOutputInfo(info);
         if (!named)
             continue;
-        if (!active)
+        if (crtc == None)
             return MonitorFound::Inactive;
-        found.rotation = CrtcRotation(d, resources, resources->outputs[i], &found.area);
-        CopyName(found.name, wanted);
+        found.rotation = CrtcRotation(d, resources, crtc, &found.area);
+        std::snprintf(found.name, sizeof found.name, "%s", wanted);
         return MonitorFound::Found;
     }
     return MonitorFound::NoSuchName;
@@ -102,44 +100,39 @@ MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, c
     found.rotation = RR_Rotate_0;
     found.screenWidth = screen->width;
     found.screenHeight = screen->height;
-    std::snprintf(monitors, size, "none");
+    StartItemList(monitors, size);
 
     ActiveMonitor info[MaxMonitors];
     int count = QueryActiveMonitors(d, info, MaxMonitors);
     if (count < 0)
         return wanted ? MonitorFound::NoRandR : MonitorFound::Found;
     found.monitors = count;
-    ListMonitors(d, info, count, monitors, size);
+    MonitorNames names(d, info, count);
     XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, RootWindow(d, 0));
 
     MonitorFound result = MonitorFound::Found;
-    int chosen = -1;
+    int chosen = -1;    // the monitor whose place is the area
+    int describes = -1; // the monitor whose name and orientation go with the area
     if (wanted) {
-        for (int i = 0; i < count && chosen < 0; ++i) {
-            char name[256];
-            MonitorName(d, info[i], name);
-            if (std::strcmp(name, wanted) == 0)
+        for (int i = 0; i < count && chosen < 0; ++i)
+            if (std::strcmp(names[i], wanted) == 0)
                 chosen = i;
-        }
         if (chosen < 0)
             result = FindOutput(d, resources, wanted, found);
+        describes = chosen;
     } else {
-        MonitorGeometry geometries[MaxMonitors];
-        for (int i = 0; i < count; ++i)
-            geometries[i] = info[i].geometry;
-        chosen =
-            ChooseCalibrationArea(geometries, count, screen->width, screen->height, found.area);
+        chosen = ChooseAmongMonitors(d, info, count, found.area);
         // The whole screen of one monitor: a portrait kiosk is turned so.
-        if (chosen < 0 && count == 1) {
-            MonitorName(d, info[0], found.name);
-            found.rotation = MonitorRotation(d, resources, info[0]);
-        }
+        describes = chosen >= 0 ? chosen : count == 1 ? 0 : -1;
     }
-    if (chosen >= 0) {
+    if (chosen >= 0)
         found.area = info[chosen].geometry.area;
-        MonitorName(d, info[chosen], found.name);
-        found.rotation = MonitorRotation(d, resources, info[chosen]);
+    if (describes >= 0) {
+        std::snprintf(found.name, sizeof found.name, "%s", names[describes]);
+        found.rotation = MonitorRotation(d, resources, info[describes]);
     }
+    if (result != MonitorFound::Found)
+        ListMonitors(info, names, count, monitors, size);
     if (resources)
         XRRFreeScreenResources(resources);
     return result;

@@ -24,7 +24,8 @@ enum class MonitorFound {
 // The calibration area (see ChooseCalibrationArea) and its monitor's
 // orientation, or, where `wanted` is not nullptr, the monitor or output of
 // that name. On a screen of one monitor the area is the whole screen, turned
-// as that monitor is. `monitors` receives a list of the active monitors for
-// a message ("DUMMY0 1024x768+0+0 (primary), ...").
+// as that monitor is. Where no such monitor is found, `monitors` receives a
+// list of the active ones for the message ("DUMMY0 1024x768+0+0 (primary),
+// ...").
 MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, char *monitors,
                          std::size_t size);

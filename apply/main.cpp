@@ -35,14 +35,17 @@ constexpr const char *Me = "zelcal-apply";
 enum ApplyStatus { Applied = 0, Failed = 1, Usage = 2 };
 
 // "zelcalpu or zelcals", from the table of profiles.
-void PrintProgramNames(std::FILE *out) {
+const char *ProgramNames() {
+    static char names[256];
     const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
-    for (int i = 0; i < count; ++i)
-        std::fprintf(out, "%s%s",
-                     i == 0           ? ""
-                     : i == count - 1 ? " or "
-                                      : ", ",
-                     PanelProfiles[i]->programName);
+    std::size_t used = 0;
+    for (int i = 0; i < count && used < sizeof names; ++i)
+        used += std::snprintf(names + used, sizeof names - used, "%s%s",
+                              i == 0           ? ""
+                              : i == count - 1 ? " or "
+                                               : ", ",
+                              PanelProfiles[i]->programName);
+    return names;
 }
 
 void PrintUsage(std::FILE *out) {
@@ -51,17 +54,15 @@ void PrintUsage(std::FILE *out) {
                  "       %s [-d NAME|ID] [-o NAME] [-c] [-v] --reset\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
-                 "of PROGRAM (",
-                 Me, Me, Me);
-    PrintProgramNames(out);
-    std::fprintf(out, "), mapping the panel onto its monitor;\n"
-                      "with --reset, only the mapping onto the monitor.\n"
-                      "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
-                      "  -o, --output NAME     its monitor, when it is not the primary one\n"
-                      "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
-                      "  -v, --verbose         say what was applied\n"
-                      "  -r, --reset           no calibration, only the mapping onto the monitor\n"
-                      "  -h, --help            print this summary\n");
+                 "of PROGRAM (%s), mapping the panel onto its monitor;\n"
+                 "with --reset, only the mapping onto the monitor.\n"
+                 "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
+                 "  -o, --output NAME     its monitor, when it is not the primary one\n"
+                 "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
+                 "  -v, --verbose         say what was applied\n"
+                 "  -r, --reset           no calibration, only the mapping onto the monitor\n"
+                 "  -h, --help            print this summary\n",
+                 Me, Me, Me, ProgramNames());
 }
 
 // One line on standard error, under the program's name.
@@ -189,20 +190,13 @@ Options ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             Misused("--reset takes no calibration program, yet '%s' was given", *left);
         return options;
     }
-    if (!*left) {
-        std::fprintf(stderr, "%s: no calibration program named: give ", Me);
-        PrintProgramNames(stderr);
-        std::fputc('\n', stderr);
-        PrintUsage(stderr);
-        std::exit(Usage);
-    }
+    if (!*left)
+        Misused("no calibration program named: give %s", ProgramNames());
     if (left[1])
         Misused("one calibration program only, yet '%s' was given too", left[1]);
     options.profile = ProfileNamed(*left);
     if (!options.profile) {
-        std::fprintf(stderr, "%s: no calibration program '%s' (", Me, *left);
-        PrintProgramNames(stderr);
-        std::fprintf(stderr, ")\n");
+        std::fprintf(stderr, "%s: no calibration program '%s' (%s)\n", Me, *left, ProgramNames());
         std::exit(Usage);
     }
     return options;

@@ -5,9 +5,6 @@
 
 namespace {
 
-// Far more monitors than any screen has.
-constexpr int MaxMonitors = 64;
-
 // Whether the server speaks RandR 1.5 or later; says so once asked. (Xlib's
 // request macros want the display called `dpy`.)
 bool KnowsMonitors(Display *dpy, int opcode) {
@@ -75,14 +72,19 @@ int QueryActiveMonitors(Display *dpy, ActiveMonitor *monitors, int max) {
     return listed;
 }
 
-ScreenArea QueryCalibrationArea(Display *d) {
+int ChooseAmongMonitors(Display *d, const ActiveMonitor *monitors, int count, ScreenArea &area) {
     Screen *screen = ScreenOfDisplay(d, 0);
+    MonitorGeometry geometries[MaxMonitors];
+    int listed = count < 0 ? 0 : count < MaxMonitors ? count : MaxMonitors;
+    for (int i = 0; i < listed; ++i)
+        geometries[i] = monitors[i].geometry;
+    return ChooseCalibrationArea(geometries, listed, screen->width, screen->height, area);
+}
+
+ScreenArea QueryCalibrationArea(Display *d) {
     ActiveMonitor monitors[MaxMonitors];
     int count = QueryActiveMonitors(d, monitors, MaxMonitors);
-    MonitorGeometry geometries[MaxMonitors];
-    for (int i = 0; i < count; ++i)
-        geometries[i] = monitors[i].geometry;
     ScreenArea area;
-    ChooseCalibrationArea(geometries, count < 0 ? 0 : count, screen->width, screen->height, area);
+    ChooseAmongMonitors(d, monitors, count, area);
     return area;
 }

@@ -95,17 +95,18 @@ int main() {
             if (key == XK_e)
                 std::exit(ExitCancelled);
             break;
-        case ButtonRelease:
+        case ButtonRelease: {
             // Released on another screen: the position is not on this one
             // (Xlib reports it as 0, 0), so it is no touch. Nor is one on a
             // monitor other than the touch monitor.
             if (!e.xbutton.same_screen || !InsideArea(area, e.xbutton.x, e.xbutton.y))
                 break;
-            if (!TouchAccepted(hosPointNum, area.width, area.height, e.xbutton.x - area.x,
-                               e.xbutton.y - area.y))
+            // From here on, positions are the area's own.
+            int x = e.xbutton.x - area.x, y = e.xbutton.y - area.y;
+            if (!TouchAccepted(hosPointNum, area.width, area.height, x, y))
                 break;
-            xCalibPoint[hosPointNum] = e.xbutton.x - area.x;
-            yCalibPoint[hosPointNum] = e.xbutton.y - area.y;
+            xCalibPoint[hosPointNum] = x;
+            yCalibPoint[hosPointNum] = y;
             ++hosPointNum;
             if (hosPointNum == 2) {
                 int minimumxposition = xCalibPoint[0];
@@ -117,6 +118,7 @@ int main() {
             }
             Redraw(d, w, gc, f1, hosPointNum);
             break;
+        }
         default:
             break;
         }

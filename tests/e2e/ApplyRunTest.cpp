@@ -160,12 +160,10 @@ TEST_F(ApplyRunTest, AConfigurationThatCannotBeWrittenFails) {
             options.display = server->display;
             options.arguments = {option, "zelcalpu"};
             options.standardOutput = c.output;
-            RunningProgram apply =
-                ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-            auto end = WaitForEnd(apply);
-            ASSERT_TRUE(end && end->exited) << c.output << " " << option;
-            EXPECT_EQ(end->status, 1) << c.output << " " << option;
-            EXPECT_EQ(StandardError(apply), c.message) << c.output << " " << option;
+            ApplyRun run = RunApply(options);
+            ASSERT_TRUE(run.end && run.end->exited) << c.output << " " << option;
+            EXPECT_EQ(run.end->status, 1) << c.output << " " << option;
+            EXPECT_EQ(run.err, c.message) << c.output << " " << option;
         }
     }
 }
@@ -398,12 +396,10 @@ TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     // The sanitizer runtime would rather come first; here it need not.
     options.environment = {std::string("LD_PRELOAD=") + ZELCAL_GONE_DEVICE,
                            "ASAN_OPTIONS=verify_asan_link_order=0"};
-    RunningProgram apply =
-        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    auto end = WaitForEnd(apply);
-    ASSERT_TRUE(end && end->exited);
-    EXPECT_EQ(end->status, 1);
-    std::string err = StandardError(apply);
+    ApplyRun run = RunApply(options);
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1);
+    const std::string &err = run.err;
     EXPECT_EQ(err.rfind("zelcal-apply: the X server refused request ", 0), 0u) << err;
     EXPECT_NE(err.find("BadDevice"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -425,13 +421,11 @@ TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
         ProgramOptions options;
         options.display = c.display;
         options.arguments = {"zelcalpu"};
-        RunningProgram apply =
-            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-        auto end = WaitForEnd(apply);
-        ASSERT_TRUE(end && end->exited);
-        EXPECT_EQ(end->status, 1) << c.message;
-        EXPECT_EQ(StandardError(apply), c.message);
-        EXPECT_EQ(StandardOutput(apply), "");
+        ApplyRun run = RunApply(options);
+        ASSERT_TRUE(run.end && run.end->exited);
+        EXPECT_EQ(run.end->status, 1) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
     }
 }
 
@@ -462,24 +456,19 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
     for (const auto &c : cases) {
         ProgramOptions options;
         options.arguments = c.arguments;
-        RunningProgram apply =
-            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-        auto end = WaitForEnd(apply);
-        ASSERT_TRUE(end && end->exited);
-        EXPECT_EQ(end->status, 2) << c.firstLine;
-        std::string err = StandardError(apply);
-        EXPECT_EQ(err.substr(0, err.find('\n')), c.firstLine);
-        EXPECT_EQ(StandardOutput(apply), "");
+        ApplyRun run = RunApply(options);
+        ASSERT_TRUE(run.end && run.end->exited);
+        EXPECT_EQ(run.end->status, 2) << c.firstLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        EXPECT_EQ(run.out, "");
     }
 
     ProgramOptions options;
     options.arguments = {"--help"};
-    RunningProgram apply =
-        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    auto end = WaitForEnd(apply);
-    ASSERT_TRUE(end && end->exited);
-    EXPECT_EQ(end->status, 0);
-    EXPECT_NE(StandardOutput(apply).find("\n  -h, --help "), std::string::npos);
+    ApplyRun run = RunApply(options);
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 0);
+    EXPECT_NE(run.out.find("\n  -h, --help "), std::string::npos);
 }
 
 } // namespace

@@ -96,19 +96,27 @@ void RealPanelFixture::Connect() {
     WatchPanelPresses(dpy);
 }
 
+ApplyRun RunApply(const ProgramOptions &options) {
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    ApplyRun run;
+    run.end = WaitForEnd(apply);
+    run.out = StandardOutput(apply);
+    run.err = StandardError(apply);
+    return run;
+}
+
 ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, std::string *err,
                                    std::string *out) {
     ProgramOptions options;
     options.display = server ? server->display : "";
     options.arguments = arguments;
-    RunningProgram apply =
-        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    auto end = WaitForEnd(apply);
+    ApplyRun run = RunApply(options);
     if (err)
-        *err = StandardError(apply);
+        *err = run.err;
     if (out)
-        *out = StandardOutput(apply);
-    return end.value_or(ProgramEnd{});
+        *out = run.out;
+    return run.end.value_or(ProgramEnd{});
 }
 
 void RealPanelFixture::StartProgram(const std::string &name) {

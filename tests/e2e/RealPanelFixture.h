@@ -19,6 +19,15 @@
 // `high`: readings are whole numbers.
 int RawAt(double position, double low, double high, int size);
 
+// zelcal-apply, the copy built for the tests, run to its end as `options`
+// say, and what it printed.
+struct ApplyRun {
+    std::optional<ProgramEnd> end;
+    std::string out;
+    std::string err;
+};
+ApplyRun RunApply(const ProgramOptions &options);
+
 // Tests on a real X.Org server whose pointer is a real touch-panel driver
 // reading panels the test holds. Runs the programs built for the tests,
 // whose files live in a sandbox directory that every test starts empty.

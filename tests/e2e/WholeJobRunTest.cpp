@@ -105,20 +105,18 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
             ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
                                 area.y + arms.horizontalY,  area.x + arms.verticalX,
                                 area.y + arms.verticalY1,   area.y + arms.verticalY2};
-            ASSERT_TRUE(WaitForScreen(
-                dpy,
+            const ScreenImage expected =
                 ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
-                                     area.x, area.y, area.width, area.height),
-                std::string(profile.programName) + "-real-point" + std::to_string(point)));
+                                     area.x, area.y, area.width, area.height);
+            ASSERT_TRUE(WaitForScreen(dpy, expected,
+                                      std::string(profile.programName) + "-real-point" +
+                                          std::to_string(point)));
             if (point == 0 && strayTouchFirst && TwoMonitors()) {
                 Touch(dpy, 100, 100);
                 XSync(dpy, False);
                 // Had it been taken, the second cross would show now.
                 SpoilAndExpose(dpy, FindCalibrationWindow(dpy));
-                ASSERT_TRUE(WaitForScreen(dpy,
-                                          ExpectedScreenOnArea(dpy, "Please touch the cross !",
-                                                               "-*-*-*-R-*-*-14-*", cross, area.x,
-                                                               area.y, area.width, area.height),
+                ASSERT_TRUE(WaitForScreen(dpy, expected,
                                           std::string(profile.programName) + "-after-stray-touch"));
             }
             double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
