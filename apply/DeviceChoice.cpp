@@ -1,7 +1,7 @@
 #include "DeviceChoice.h"
 
-#include "ItemList.h"
-#include "PrintableText.h"
+#include "text/ItemList.h"
+#include "text/PrintableText.h"
 
 #include <cerrno>
 #include <cstdlib>

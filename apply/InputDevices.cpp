@@ -47,8 +47,10 @@ InputDevice::State StateOf(Display *d, const XIDeviceInfo &info, bool absoluteXY
 int ListInputDevices(Display *d, InputDevice *devices, int max) {
     Atom xtest = XInternAtom(d, "XTEST Device", True);
     int count = 0;
-    // Kept for the names, which point into it; released with the process.
+    // Kept for the names, which point into it, until the next list.
     static XIDeviceInfo *info = nullptr;
+    if (info)
+        XIFreeDeviceInfo(info);
     info = XIQueryDevice(d, XIAllDevices, &count);
     int listed = 0;
     for (int i = 0; i < count && listed < max; ++i) {
@@ -57,4 +59,11 @@ int ListInputDevices(Display *d, InputDevice *devices, int max) {
         device.state = StateOf(d, info[i], AbsoluteXY(info[i], device), xtest);
     }
     return listed;
+}
+
+bool HasXInput2(Display *d) {
+    int opcode, event, error;
+    int major = 2, minor = 0;
+    return XQueryExtension(d, "XInputExtension", &opcode, &event, &error) &&
+           XIQueryVersion(d, &major, &minor) == Success;
 }

@@ -1,8 +1,9 @@
 #include "MonitorLayout.h"
 
-#include "ItemList.h"
-#include "PrintableText.h"
-#include "screen/MonitorQuery.h"
+#include "CalibrationMatrix.h"
+#include "layout/MonitorQuery.h"
+#include "text/ItemList.h"
+#include "text/PrintableText.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <cstdio>
@@ -136,4 +137,35 @@ MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, c
     if (resources)
         XRRFreeScreenResources(resources);
     return result;
+}
+
+bool MonitorOfPanel(Display *d, const char *wanted, MappedMonitor &monitor, char *layout,
+                    std::size_t size, ApplyProblem &problem) {
+    char monitors[4096];
+    switch (FindMonitor(d, wanted, monitor, monitors, sizeof monitors)) {
+    case MonitorFound::Found:
+        break;
+    case MonitorFound::NoSuchName:
+        return Refuse(problem, "no monitor or output '%s'; monitors: %s",
+                      PrintableText(wanted).text, monitors);
+    case MonitorFound::Inactive:
+        return Refuse(problem, "output '%s' is not active; monitors: %s",
+                      PrintableText(wanted).text, monitors);
+    case MonitorFound::NoRandR:
+        return Refuse(problem, "--output needs RandR 1.5, which the X server lacks");
+    }
+    char orientation[64];
+    OrientationName(monitor.rotation, orientation, sizeof orientation);
+    const ScreenArea &a = monitor.area;
+    if (!monitor.name[0])
+        std::snprintf(layout, size, "the whole %dx%d screen, rotation %s", a.width, a.height,
+                      orientation);
+    else if (!wanted && monitor.monitors < 2)
+        std::snprintf(layout, size, "monitor %.200s, the whole %dx%d screen, rotation %s",
+                      PrintableText(monitor.name).text, a.width, a.height, orientation);
+    else
+        std::snprintf(layout, size, "monitor %.200s, %dx%d%+d%+d of a %dx%d screen, rotation %s",
+                      PrintableText(monitor.name).text, a.width, a.height, a.x, a.y,
+                      monitor.screenWidth, monitor.screenHeight, orientation);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "screen/CalibrationArea.h"
+#include "ApplyProblem.h"
+#include "layout/ScreenArea.h"
 
 #include <X11/Xlib.h>
 #include <cstddef>
@@ -29,3 +30,10 @@ enum class MonitorFound {
 // ...").
 MonitorFound FindMonitor(Display *d, const char *wanted, MappedMonitor &found, char *monitors,
                          std::size_t size);
+
+// The monitor the panel is mapped onto: the calibration programs' area, or
+// the one `wanted` names. `layout` says which, for --verbose and the
+// configuration's comment. Where there is no such monitor, `problem` says
+// so and lists the monitors.
+bool MonitorOfPanel(Display *d, const char *wanted, MappedMonitor &monitor, char *layout,
+                    std::size_t size, ApplyProblem &problem);

@@ -1,6 +1,6 @@
 #include "ScreenDrawing.h"
 
-#include "CalibrationArea.h"
+#include "CalibrationAreaInUse.h"
 #include "CrossGeometry.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"

@@ -1,11 +1,13 @@
 #include "AcceptanceRegion.h"
-#include "CalibrationArea.h"
+#include "CalibFileWrite.h"
+#include "CalibrationAreaInUse.h"
 #include "ExitStatus.h"
-#include "MonitorQuery.h"
 #include "ScreenDrawing.h"
-#include "calib/CalibFileWrite.h"
+#include "layout/CalibrationArea.h"
+#include "layout/MonitorQuery.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
+#include "text/DisplayNotOpened.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,7 +51,7 @@ int main() {
 
     Display *d = XOpenDisplay(nullptr);
     if (!d) {
-        std::fprintf(stderr, "%s: cannot open display\n", Profile.programName);
+        std::fprintf(stderr, "%s: %s\n", Profile.programName, DisplayNotOpenedText().text);
         return ExitFailure;
     }
     Screen *screen0 = ScreenOfDisplay(d, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataFileUpdate.h"
+#include "calib/DataFileUpdate.h"
 
 #include <X11/Xlib.h>
 

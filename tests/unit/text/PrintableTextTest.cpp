@@ -1,4 +1,4 @@
-#include "apply/PrintableText.h"
+#include "text/PrintableText.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,8 +5,8 @@
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
+#include "layout/ScreenArea.h"
 #include "profile/PanelProfile.h"
-#include "screen/CalibrationArea.h"
 #include "screen/CrossGeometry.h"
 
 #include <cmath>

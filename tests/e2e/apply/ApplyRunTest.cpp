@@ -414,7 +414,8 @@ TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
         const char *message;
     } cases[] = {
         {xvfb->display, "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
-        {"", "zelcal-apply: cannot open display\n"},
+        {"", "zelcal-apply: cannot open display: DISPLAY is not set\n"},
+        {":", "zelcal-apply: cannot open display :\n"},
     };
     // clang-format on
     for (const auto &c : cases) {

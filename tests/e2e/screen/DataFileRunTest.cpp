@@ -96,16 +96,30 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest, ::testing::Values(
     FaultCase{"file-size limit", Fault::FileSizeLimit, "File too large"}));
 // clang-format on
 
-TEST_F(DataFileRunTest, WithoutADisplayItSaysSoAndFails) {
+// The line names the display asked for: as root through su or sudo, a
+// DISPLAY not passed on is the usual cause.
+TEST_F(DataFileRunTest, WithoutADisplayItSaysWhichAndFails) {
+    // clang-format off
+    const struct {
+        const char *display; // empty: DISPLAY unset
+        const char *said;
+    } cases[] = {
+        {":", "cannot open display :"},
+        {"", "cannot open display: DISPLAY is not set"},
+        {"\x1b]0;owned\x07:0", "cannot open display \\x1b]0;owned\\x07:0"},
+    };
+    // clang-format on
     for (const ProgramUnderTest *which : {&Zelcalpu, &Zelcals}) {
-        ProgramOptions options;
-        options.display = ":";
-        Start(*which, options);
-        auto end = End();
-        ASSERT_TRUE(end && end->exited);
-        EXPECT_EQ(end->status, 1);
-        EXPECT_EQ(StandardError(run), std::string(which->name) + ": cannot open display\n");
-        EXPECT_FALSE(Exists(DataPath()));
+        for (const auto &c : cases) {
+            ProgramOptions options;
+            options.display = c.display;
+            Start(*which, options);
+            auto end = End();
+            ASSERT_TRUE(end && end->exited);
+            EXPECT_EQ(end->status, 1);
+            EXPECT_EQ(StandardError(run), std::string(which->name) + ": " + c.said + "\n");
+            EXPECT_FALSE(Exists(DataPath()));
+        }
     }
 }
 

@@ -1,16 +1,6 @@
 #pragma once
 
-// A rectangle of screen 0, in screen pixels.
-struct ScreenArea {
-    int x, y;
-    int width, height;
-};
-
-// An active monitor of screen 0, as RandR describes it.
-struct MonitorGeometry {
-    ScreenArea area;
-    bool primary;
-};
+#include "ScreenArea.h"
 
 // Where the calibration happens: on a screen of one monitor (or where RandR
 // tells of none) the whole screen, as everywhere else in these programs;
@@ -24,8 +14,3 @@ int ChooseCalibrationArea(const MonitorGeometry *monitors, int count, int screen
 
 // Whether (x, y) lies in the area.
 bool InsideArea(const ScreenArea &area, int x, int y);
-
-// The calibration programs' area, found once at start-up by `main`: the
-// drawing, the acceptance of touches and the conversion to panel units take
-// W and H from it, and positions relative to its origin.
-extern ScreenArea calibrationArea;

@@ -1,7 +1,7 @@
 #include "CalibFileWrite.h"
 
+#include "CalibrationAreaInUse.h"
 #include "profile/BuiltInChoices.h"
-#include "screen/CalibrationArea.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "screen/CalibrationArea.h"
+#include "layout/CalibrationArea.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,0 +1,42 @@
+#include "Application.h"
+
+#include "MonitorLayout.h"
+#include "PanelChoice.h"
+#include "TransformationProperty.h"
+#include "XErrorCatch.h"
+#include "XorgConfigText.h"
+#include "text/PrintableText.h"
+
+bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                  std::FILE *config, Application &done, ApplyProblem &problem) {
+    const InputDevice *panel = ChoosePanel(d, options.device, problem);
+    if (XErrorCaught(problem) || !panel)
+        return false;
+    done.panel = *panel;
+
+    // One matrix for it all: placed on the monitor, calibrated, turned.
+    MappedMonitor monitor;
+    bool found =
+        MonitorOfPanel(d, options.output, monitor, done.layout, sizeof done.layout, problem);
+    if (XErrorCaught(problem) || !found)
+        return false;
+    const ScreenArea &a = monitor.area;
+    done.matrix = ComposedMatrix(
+        PlacementMatrix(a.x, a.y, a.width, a.height, monitor.screenWidth, monitor.screenHeight),
+        calibration.matrix, OrientationMatrix(monitor.rotation));
+
+    if (options.printConfig) {
+        if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix))
+            return Refuse(problem, "the name of '%s' cannot stand in a configuration file",
+                          PrintableText(panel->name).text);
+        return true;
+    }
+    bool hasMatrix = HasTransformationMatrix(d, panel->id);
+    if (XErrorCaught(problem))
+        return false;
+    if (!hasMatrix)
+        return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
+                      PrintableText(panel->name).text);
+    SetTransformationMatrix(d, panel->id, done.matrix);
+    return !XErrorCaught(problem);
+}

@@ -1,0 +1,44 @@
+#include "CalibrationSource.h"
+
+#include "calib/DataFileRead.h"
+
+#include <cstdio>
+
+#ifndef ZELCAL_SYSCONFDIR
+#error "ZELCAL_SYSCONFDIR must name the directory of the data files"
+#endif
+
+bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, ApplyProblem &problem) {
+    if (options.reset) {
+        calibration.matrix = IdentityMatrix();
+        std::snprintf(calibration.source, sizeof calibration.source, "--reset (no calibration)");
+        return true;
+    }
+    const PanelProfile &profile = *options.profile;
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/%s", ZELCAL_SYSCONFDIR, profile.dataFileName);
+    PathBuffer target;
+    DataFileRead read = ReadDataFileBehindLinks(path.text, target);
+    // A file that is there but unreadable is no reason to fall back on the
+    // uncalibrated mapping: that would undo a calibration without a word.
+    if (read.error)
+        return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(read.error));
+
+    CalibrationRange range{};
+    if (read.calibData) {
+        const CalibData &data = *read.calibData;
+        range = RangeOf(data);
+        std::snprintf(calibration.source, sizeof calibration.source, "%s (%d %d %d %d %d)",
+                      path.text, data[0], data[1], data[2], data[3], data[4]);
+    } else {
+        std::snprintf(calibration.source, sizeof calibration.source, "no calibration in %s",
+                      path.text);
+    }
+    // The rule the calibration programs write by: a range this narrow would
+    // send every touch to an edge and leave the pointer unusable.
+    auto matrix = MatrixForCalibration(profile, read.calibData ? &range : nullptr);
+    if (!matrix || (read.calibData && RangeTooNarrow(profile, range)))
+        return Refuse(problem, "%s: calibration range is empty, device left as it was", path.text);
+    calibration.matrix = *matrix;
+    return true;
+}

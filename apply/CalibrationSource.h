@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ApplyProblem.h"
+#include "CalibrationMatrix.h"
+#include "CommandLine.h"
+
+#include <climits>
+
+// The calibration to apply, in the area's normalised coordinates, and where
+// it came from in a few words, for --verbose and the configuration's
+// comment.
+struct Calibration {
+    TransformationMatrix matrix;
+    char source[2 * PATH_MAX];
+};
+
+// The data file of the program asked for, whatever its flag, or none with
+// --reset. A file that cannot be read, or whose range is too narrow for a
+// panel that covers the screen, is a problem: nothing is applied.
+bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, ApplyProblem &problem);

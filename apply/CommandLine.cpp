@@ -1,0 +1,142 @@
+#include "CommandLine.h"
+
+#include "Messages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+
+const char *ProgramNames() {
+    static char names[256];
+    const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
+    std::size_t used = 0;
+    for (int i = 0; i < count && used < sizeof names; ++i)
+        used += std::snprintf(names + used, sizeof names - used, "%s%s",
+                              i == 0           ? ""
+                              : i == count - 1 ? " or "
+                                               : ", ",
+                              PanelProfiles[i]->programName);
+    return names;
+}
+
+namespace {
+
+void PrintUsage(std::FILE *out) {
+    std::fprintf(out,
+                 "usage: %s [-d NAME|ID] [-o NAME] [-c] [-v] PROGRAM\n"
+                 "       %s [-d NAME|ID] [-o NAME] [-c] [-v] --reset\n"
+                 "       %s --help\n"
+                 "Sets the touch panel's coordinate transformation matrix from the data file\n"
+                 "of PROGRAM (%s), mapping the panel onto its monitor;\n"
+                 "with --reset, only the mapping onto the monitor.\n"
+                 "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
+                 "  -o, --output NAME     its monitor, when it is not the primary one\n"
+                 "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
+                 "  -v, --verbose         say what was applied\n"
+                 "  -r, --reset           no calibration, only the mapping onto the monitor\n"
+                 "  -h, --help            print this summary\n",
+                 Me, Me, Me, ProgramNames());
+}
+
+// What was wrong with the command line, in one line, then how it goes.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Misused(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    SayLine(format, arguments);
+    va_end(arguments);
+    PrintUsage(stderr);
+    std::exit(Usage);
+}
+
+// Leading ':' to tell a missing value from an unknown option.
+constexpr const char *OptionString = ":d:o:cvrh";
+
+// The option getopt stopped at, as the user wrote it: a long one without its
+// "=value", or a short one alone even where it came in a cluster. Plain
+// characters rather than std::string_view, whose bounds checks would bring
+// the C++ runtime into an unoptimised build.
+struct WrittenOption {
+    int length;
+    const char *text;
+};
+
+WrittenOption OptionWritten(char **argv, bool isLong) {
+    if (!isLong) {
+        static char shortOption[3] = {'-', 0, 0};
+        shortOption[1] = static_cast<char>(optopt);
+        return {2, shortOption};
+    }
+    const char *written = argv[optind - 1];
+    return {static_cast<int>(std::strcspn(written, "=")), written};
+}
+
+} // namespace
+
+ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
+    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"print-config", no_argument, nullptr, 'c'},
+                                         {"verbose", no_argument, nullptr, 'v'},
+                                         {"reset", no_argument, nullptr, 'r'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
+    ApplyOptions options;
+    // Its own words for a wrong option, under its own name rather than the
+    // path it was started by.
+    opterr = 0;
+    WrittenOption written;
+    for (int c; (c = getopt_long(argc, argv, OptionString, longOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 'd':
+            options.device = optarg;
+            break;
+        case 'o':
+            options.output = optarg;
+            break;
+        case 'c':
+            options.printConfig = true;
+            break;
+        case 'v':
+            options.verbose = true;
+            break;
+        case 'r':
+            options.reset = true;
+            break;
+        case 'h':
+            PrintUsage(stdout);
+            FinishStandardOutput(standardOutputOpen);
+            std::exit(Applied);
+        case ':':
+            written = OptionWritten(argv, std::strncmp(argv[optind - 1], "--", 2) == 0);
+            Misused("option '%.*s' needs a value", written.length, written.text);
+        default:
+            // A known option seen here was a long one given a value; it is
+            // named in full, whatever abbreviation was used.
+            if (optopt && optopt != ':' && std::strchr(OptionString + 1, optopt)) {
+                const option *known = longOptions;
+                while (known->val != optopt)
+                    ++known;
+                Misused("option '--%s' takes no value", known->name);
+            }
+            written = OptionWritten(argv, optopt == 0);
+            Misused("unrecognized option '%.*s'", written.length, written.text);
+        }
+    }
+    const char *const *left = argv + optind;
+    if (options.reset) {
+        if (*left)
+            Misused("--reset takes no calibration program, yet '%s' was given", *left);
+        return options;
+    }
+    if (!*left)
+        Misused("no calibration program named: give %s", ProgramNames());
+    if (left[1])
+        Misused("one calibration program only, yet '%s' was given too", left[1]);
+    options.profile = ProfileNamed(*left);
+    if (!options.profile) {
+        std::fprintf(stderr, "%s: no calibration program '%s' (%s)\n", Me, *left, ProgramNames());
+        std::exit(Usage);
+    }
+    return options;
+}

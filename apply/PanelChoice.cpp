@@ -1,0 +1,56 @@
+#include "PanelChoice.h"
+
+#include "InputDevices.h"
+#include "text/PrintableText.h"
+
+namespace {
+
+// Far more than a server has (it allows 40).
+constexpr int MaxDevices = 256;
+
+} // namespace
+
+const InputDevice *ChoosePanel(Display *d, const char *wanted, ApplyProblem &problem) {
+    static InputDevice devices[MaxDevices];
+    int count = ListInputDevices(d, devices, MaxDevices);
+    DeviceChoice choice = ChooseDevice(devices, count, wanted);
+    char candidates[4096];
+    ListCandidates(devices, count, wanted, candidates, sizeof candidates);
+    const InputDevice *chosen = choice.index >= 0 ? &devices[choice.index] : nullptr;
+    const Printable name = PrintableText(chosen ? chosen->name : "");
+    switch (choice.kind) {
+    case DeviceChoice::Chosen:
+        return chosen;
+    case DeviceChoice::NoneFound:
+        Refuse(problem, "no touch panel: no enabled absolute pointer device other than XTEST");
+        break;
+    case DeviceChoice::Several:
+        Refuse(problem, "several devices could be meant, choose one with --device: %s", candidates);
+        break;
+    case DeviceChoice::NoSuchDevice:
+        Refuse(problem, "no input device '%s'; absolute pointers: %s", PrintableText(wanted).text,
+               candidates);
+        break;
+    case DeviceChoice::NotAPanel:
+        Refuse(problem, "'%s' is not an absolute pointer device; absolute pointers: %s", name.text,
+               candidates);
+        break;
+    case DeviceChoice::Disabled:
+        Refuse(problem, "'%s' (id %d) is disabled; enable it with: xinput enable %d", name.text,
+               chosen->id, chosen->id);
+        break;
+    case DeviceChoice::Floating:
+        Refuse(problem,
+               "'%s' (id %d) is floating, attached to no master pointer; attach it with: "
+               "xinput reattach %d 'Virtual core pointer'",
+               name.text, chosen->id, chosen->id);
+        break;
+    case DeviceChoice::IdAndName:
+        Refuse(problem,
+               "'%s' is the id of '%s' and the name of '%s' (id %d); give the id of the one meant",
+               PrintableText(wanted).text, name.text,
+               PrintableText(devices[choice.other].name).text, devices[choice.other].id);
+        break;
+    }
+    return nullptr;
+}

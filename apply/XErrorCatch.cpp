@@ -1,0 +1,42 @@
+#include "XErrorCatch.h"
+
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace {
+
+// The first error since the last look; Xlib calls the handler from inside
+// whatever request met it, so it only takes note.
+bool caught = false;
+char caughtText[512];
+
+int NoteXError(Display *d, XErrorEvent *error) {
+    if (caught)
+        return 0;
+    char text[256];
+    XGetErrorText(d, error->error_code, text, sizeof text);
+    std::snprintf(caughtText, sizeof caughtText, "the X server refused request %d.%d: %s",
+                  error->request_code, error->minor_code, text);
+    caught = true;
+    return 0;
+}
+
+int ReportLostConnection(Display *) {
+    Fail("lost the connection to the X server");
+}
+
+} // namespace
+
+void CatchXErrors() {
+    XSetErrorHandler(NoteXError);
+    XSetIOErrorHandler(ReportLostConnection);
+}
+
+bool XErrorCaught(ApplyProblem &problem) {
+    if (!caught)
+        return false;
+    caught = false;
+    Refuse(problem, "%s", caughtText);
+    return true;
+}

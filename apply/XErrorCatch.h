@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ApplyProblem.h"
+
+#include <X11/Xlib.h>
+
+// Errors of its own requests (a device unplugged between the choice and the
+// change, say) are kept, not fatal, so that one application can say so and
+// the watcher can wait for the next; each is one line rather than Xlib's
+// report of several. A lost connection ends the process in one line too.
+void CatchXErrors();
+
+// Whether an X error came since the last call; if so, describes the first
+// one in `problem` and forgets them all. Call after a step's last round trip.
+bool XErrorCaught(ApplyProblem &problem);
