@@ -126,7 +126,9 @@ TEST_F(FaultRunTest, LosingTheDisplayBetweenTheTouchesWritesNothing) {
 
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running without its display";
-    EXPECT_FALSE(end->exited && end->status == 0);
+    // Xlib's report ends the process with status 1, as the other failures do.
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 1);
     EXPECT_EQ(ReadWholeFile(path), OldCalibration);
     EXPECT_TRUE(OtherEntries(ZelcalpuDataFile).empty());
 }

@@ -69,7 +69,9 @@ TEST_P(BadSettingsTest, EndsAtStartUpWritingNothing) {
     Start(Zelcalpu);
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program kept running";
-    EXPECT_FALSE(end->exited && end->status == 0);
+    // Xlib's report ends the process with status 1, as the other failures do.
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->status, 1);
     EXPECT_NE(StandardError(run).find("BadName"), std::string::npos) << StandardError(run);
     EXPECT_EQ(ReadWholeFile(ZelcalpuDataPath()), OldCalibration);
     EXPECT_EQ(OtherEntries(ZelcalpuDataFile), std::vector<std::string>{"ZelFont"});
