@@ -5,6 +5,7 @@
 #include "TransformationProperty.h"
 #include "XErrorCatch.h"
 #include "XorgConfigText.h"
+#include "layout/AreaRecord.h"
 #include "text/PrintableText.h"
 
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
@@ -16,13 +17,13 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
 
     // One matrix for it all: placed on the monitor, calibrated, turned.
     MappedMonitor monitor;
-    bool found =
-        MonitorOfPanel(d, options.output, monitor, done.layout, sizeof done.layout, problem);
+    bool found = MonitorOfPanel(d, options, monitor, done.layout, sizeof done.layout, problem);
     if (XErrorCaught(problem) || !found)
         return false;
-    const ScreenArea &a = monitor.area;
+    const CalibrationPlace &place = monitor.place;
+    const ScreenArea &a = place.area;
     done.matrix = ComposedMatrix(
-        PlacementMatrix(a.x, a.y, a.width, a.height, monitor.screenWidth, monitor.screenHeight),
+        PlacementMatrix(a.x, a.y, a.width, a.height, place.screenWidth, place.screenHeight),
         calibration.matrix, OrientationMatrix(monitor.rotation));
 
     if (options.printConfig) {
@@ -38,5 +39,13 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
         return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
                       PrintableText(panel->name).text);
     SetTransformationMatrix(d, panel->id, done.matrix);
+    if (XErrorCaught(problem))
+        return false;
+    // Where the touches now arrive, for the calibration programs to
+    // calibrate there and for the next run to keep to.
+    if (options.profile && place.name[0]) {
+        WriteAreaRecord(d, options.profile->programName, place.name);
+        XSync(d, False);
+    }
     return !XErrorCaught(problem);
 }

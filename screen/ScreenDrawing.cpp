@@ -37,3 +37,11 @@ void DrawMaker(Display *d, Window w, GC gc, int hosPointNum) {
     XDrawLine(d, w, gc, x + arms.verticalX, y + arms.verticalY1, x + arms.verticalX,
               y + arms.verticalY2);
 }
+
+void ClipToArea(Display *d, GC gc) {
+    const ScreenArea &area = calibrationArea;
+    XRectangle clip{static_cast<short>(area.x), static_cast<short>(area.y),
+                    static_cast<unsigned short>(area.width),
+                    static_cast<unsigned short>(area.height)};
+    XSetClipRectangles(d, gc, 0, 0, &clip, 1, Unsorted);
+}

@@ -11,3 +11,7 @@ void HoseiDisplayMessage(Display *d, Window w, GC gc, Font f1);
 
 // The red cross of calibration point hosPointNum, in the calibration area.
 void DrawMaker(Display *d, Window w, GC gc, int hosPointNum);
+
+// Limits the drawing to the calibration area: nothing shows outside it,
+// not even a cross's cap on a small area.
+void ClipToArea(Display *d, GC gc);

@@ -3,8 +3,9 @@
 #include "CalibrationAreaInUse.h"
 #include "ExitStatus.h"
 #include "ScreenDrawing.h"
+#include "layout/AreaRecord.h"
 #include "layout/CalibrationArea.h"
-#include "layout/MonitorQuery.h"
+#include "layout/LayoutChanges.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
 #include "text/DisplayNotOpened.h"
@@ -33,13 +34,12 @@ int ExitStatusOf(CalibOutcome outcome) {
 
 void Redraw(Display *d, Window w, GC gc, Font f1, int hosPointNum) {
     XClearWindow(d, w);
+    ClipToArea(d, gc);
     HoseiDisplayMessage(d, w, gc, f1);
     DrawMaker(d, w, gc, hosPointNum);
 }
 
 } // namespace
-
-ScreenArea calibrationArea;
 
 // No X error or I/O error handler is installed on purpose: a font that
 // matches nothing, or a lost display, ends the process through Xlib's own
@@ -79,9 +79,12 @@ int main() {
     // Asked last, so that its round trips carry the requests above to the
     // server, which works on them while the answer comes back; nothing is
     // drawn before the first exposure anyway. The window covers the whole
-    // screen whatever the area.
-    calibrationArea = QueryCalibrationArea(d);
+    // screen whatever the area. Changes are watched first, so that none
+    // falls between the answer and the watching.
+    WatchLayoutChanges(d, PropertyChangeMask);
+    TakeCalibrationArea(d);
     const ScreenArea &area = calibrationArea;
+    int windowWidth = W, windowHeight = H;
 
     XEvent e;
     KeySym key;
@@ -122,6 +125,22 @@ int main() {
             break;
         }
         default:
+            if (!IsLayoutChange(d, e, KnownAreaRecordAtom()))
+                break;
+            // The monitors changed under the run: the window covers the
+            // screen as it now is, and a new area starts over at the first
+            // cross, since a touch taken on the old one means nothing on it.
+            DrainLayoutChanges(d, KnownAreaRecordAtom());
+            RefreshScreenSize(d);
+            if (screen0->width != windowWidth || screen0->height != windowHeight) {
+                windowWidth = screen0->width;
+                windowHeight = screen0->height;
+                XResizeWindow(d, w, windowWidth, windowHeight);
+            }
+            if (TakeCalibrationArea(d)) {
+                hosPointNum = 0;
+                Redraw(d, w, gc, f1, hosPointNum);
+            }
             break;
         }
     }

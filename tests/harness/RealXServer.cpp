@@ -60,11 +60,6 @@ std::string Modeline(int width, int height) {
     return "  Modeline \"zelcal\" " + Timings(width, height) + "\n";
 }
 
-bool Xrandr(const RealXServer &server, const std::string &arguments) {
-    std::string command = "DISPLAY=" + server.display + " xrandr " + arguments;
-    return std::system(command.c_str()) == 0;
-}
-
 std::string Config(int width, int height, int virtualSize, const std::vector<PanelSpec> &panels,
                    const RealXServer &server) {
     std::string text = "Section \"ServerFlags\"\n"
@@ -125,6 +120,11 @@ std::string Config(int width, int height, int virtualSize, const std::vector<Pan
 }
 
 } // namespace
+
+bool Xrandr(const RealXServer &server, const std::string &arguments) {
+    std::string command = "DISPLAY=" + server.display + " xrandr " + arguments + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
 
 bool RealXServerAvailable(std::string &why) {
     if (geteuid() != 0)

@@ -39,6 +39,10 @@ RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec>
 bool AddMonitor(const RealXServer &server, const std::string &output, int width, int height,
                 const std::string &placement);
 
+// Runs xrandr with these arguments on the server, as a user would; false if
+// it failed.
+bool Xrandr(const RealXServer &server, const std::string &arguments);
+
 // Makes `output` the primary monitor, as `xrandr --output NAME --primary`.
 bool MakePrimary(const RealXServer &server, const std::string &output);
 

@@ -23,6 +23,17 @@ ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     return image;
 }
 
+// The screen's size as the server has it now: Xlib's own record of it
+// stays as it was when the connection opened, whatever xrandr did since.
+void ScreenSize(Display *dpy, int &width, int &height) {
+    Window root;
+    int x, y;
+    unsigned w, h, border, depth;
+    XGetGeometry(dpy, RootWindow(dpy, 0), &root, &x, &y, &w, &h, &border, &depth);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
 unsigned long NamedPixel(Display *dpy, const char *name) {
     XColor exact{}, shown{};
     XAllocNamedColor(dpy, DefaultColormap(dpy, 0), name, &shown, &exact);
@@ -32,20 +43,23 @@ unsigned long NamedPixel(Display *dpy, const char *name) {
 } // namespace
 
 ScreenImage CaptureScreen(Display *dpy) {
-    Screen *screen = ScreenOfDisplay(dpy, 0);
-    return ReadBack(dpy, screen->root, screen->width, screen->height);
+    int W, H;
+    ScreenSize(dpy, W, H);
+    return ReadBack(dpy, RootWindow(dpy, 0), W, H);
 }
 
 ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
                            const ExpectedCross &cross) {
-    Screen *screen = ScreenOfDisplay(dpy, 0);
-    return ExpectedScreenOnArea(dpy, text, font, cross, 0, 0, screen->width, screen->height);
+    int W, H;
+    ScreenSize(dpy, W, H);
+    return ExpectedScreenOnArea(dpy, text, font, cross, 0, 0, W, H);
 }
 
 ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
                                  const ExpectedCross &cross, int x, int y, int width, int height) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
-    int W = screen->width, H = screen->height;
+    int W, H;
+    ScreenSize(dpy, W, H);
     Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
     GC gc = XCreateGC(dpy, canvas, 0, nullptr);
     XSetForeground(dpy, gc, screen->white_pixel);

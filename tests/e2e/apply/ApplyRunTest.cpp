@@ -340,49 +340,73 @@ TEST_F(ApplyRunTest, ADisabledOrFloatingPanelIsCalledSo) {
 }
 
 // Which monitor the panel is mapped onto: said with --verbose and in the
-// configuration's comment; a monitor it cannot have changes nothing.
+// configuration's comment, with why on a screen of several; recorded for
+// the calibration programs where it is applied; a monitor it cannot have
+// changes nothing, and the message names what it can have.
 TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
     UseOwnServer(1024, 768, {TenBitPanel}, 2048);
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    const std::string one = "DUMMY0 1024x768+0+0 (primary)";
-    const std::string two = one + ", DUMMY1 800x600+1024+0";
+    const std::string one = "candidates: DUMMY0 1024x768+0+0 (primary); outputs: DUMMY0";
+    const std::string two =
+        "candidates: DUMMY0 1024x768+0+0 (primary), DUMMY1 800x600+1024+0; outputs: DUMMY0, DUMMY1";
+    const std::string three =
+        "candidates: TOUCH 800x600+1024+0 (primary), DUMMY0 1024x768+0+0 (primary), DUMMY1 "
+        "800x600+1024+0; "
+        "outputs: DUMMY0, DUMMY1";
     // clang-format off
     const struct {
-        bool twoMonitors;
+        // 1: DUMMY0; 2: DUMMY1 right of it; 3: and two of the user's, TOUCH
+        // (primary, so the first of the list) and SMALL.
+        int monitors;
         std::vector<std::string> arguments;
         int status;
         std::string said; // the line on standard error, or one of those on standard output
+        std::string recorded; // what zelcalpu's record holds afterwards
     } cases[] = {
-        {false, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, the whole 1024x768 screen, rotation normal\n"},
-        {false, {"-c", "zelcalpu"}, 0, "# Made for monitor DUMMY0, the whole 1024x768 screen, rotation normal: it holds while\n"},
-        {false, {"-v", "-o", "DUMMY0", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1024x768 screen, rotation normal\n"},
-        {false, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; monitors: " + one + "\n"},
-        {false, {"--output", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; monitors: " + one + "\n"},
-        {true, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1824x768 screen, rotation normal\n"},
-        {true, {"-v", "--output", "DUMMY1", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal\n"},
-        {true, {"-c", "-o", "DUMMY1", "zelcalpu"}, 0, "# Made for monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal: it holds while\n"},
-        {true, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; monitors: " + two + "\n"},
-        {true, {"-o", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; monitors: " + two + "\n"},
+        {1, {"-c", "zelcalpu"}, 0, "# Made for monitor DUMMY0, the whole 1024x768 screen, rotation normal: it holds while\n", ""},
+        {1, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, the whole 1024x768 screen, rotation normal\n", "DUMMY0"},
+        {1, {"-v", "-o", "DUMMY0", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1024x768 screen, rotation normal\n", "DUMMY0"},
+        {1, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; " + one + "\n", "DUMMY0"},
+        {1, {"--output", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; " + one + "\n", "DUMMY0"},
+        // Recorded above: DUMMY0 stays, primary or not.
+        {2, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1824x768 screen, rotation normal, the monitor zelcal-apply mapped the panel onto\n", "DUMMY0"},
+        {2, {"-c", "-o", "DUMMY1", "zelcalpu"}, 0, "# Made for monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal, the one asked for with --output: it holds while\n", "DUMMY0"},
+        {2, {"-v", "--output", "DUMMY1", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal, the one asked for with --output\n", "DUMMY1"},
+        {2, {"-v", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal, the monitor zelcal-apply mapped the panel onto\n", "DUMMY1"},
+        {2, {"-v", "--reset"}, 0, "zelcal-apply: area: monitor DUMMY0, 1024x768+0+0 of a 1824x768 screen, rotation normal, the primary monitor\n", "DUMMY1"},
+        {2, {"-o", "HDMI-9", "zelcalpu"}, 1, "zelcal-apply: no monitor or output 'HDMI-9'; " + two + "\n", "DUMMY1"},
+        {2, {"-o", "DUMMY3", "zelcalpu"}, 1, "zelcal-apply: output 'DUMMY3' is not active; " + two + "\n", "DUMMY1"},
+        // The first monitor of the list, and a name no output has.
+        {3, {"-v", "-o", "TOUCH", "zelcalpu"}, 0, "zelcal-apply: area: monitor TOUCH, 800x600+1024+0 of a 1824x768 screen, rotation normal, the one asked for with --output\n", "TOUCH"},
+        {3, {"-o", "SMALL", "zelcalpu"}, 1, "zelcal-apply: 'SMALL' 32x32+0+0 is too small to calibrate on; " + three + "\n", "TOUCH"},
     };
     // clang-format on
-    bool twoMonitors = false;
+    int monitors = 1;
     for (const auto &c : cases) {
-        if (c.twoMonitors && !twoMonitors) {
+        if (c.monitors > 1 && monitors < 2) {
             ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 800, 600, "--right-of DUMMY0"));
-            twoMonitors = true;
+            monitors = 2;
+        }
+        if (c.monitors > 2 && monitors < 3) {
+            ASSERT_TRUE(Xrandr(*server, "--setmonitor *TOUCH 800/212x600/159+1024+0 none"));
+            ASSERT_TRUE(Xrandr(*server, "--setmonitor SMALL 32/8x32/8+0+0 none"));
+            monitors = 3;
         }
         const std::vector<float> before = MatrixOf(TenBitPanel.name);
         std::string err, out;
         ProgramEnd end = Apply(c.arguments, &err, &out);
-        std::string what = c.arguments[c.arguments.size() - 2];
+        std::string what;
+        for (const std::string &argument : c.arguments)
+            what += argument + " ";
         ASSERT_TRUE(end.exited) << what;
         EXPECT_EQ(end.status, c.status) << what << ": " << err;
         if (c.status != 0) {
-            EXPECT_EQ(err, c.said);
+            EXPECT_EQ(err, c.said) << what;
             EXPECT_EQ(MatrixOf(TenBitPanel.name), before) << what;
         } else {
-            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+            EXPECT_NE(out.find(c.said), std::string::npos) << what << ": " << out;
         }
+        EXPECT_EQ(RecordedMonitor("zelcalpu"), c.recorded) << what;
     }
 }
 

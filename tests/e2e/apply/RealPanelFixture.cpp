@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,26 @@ std::vector<float> RealPanelFixture::MatrixOf(const std::string &deviceName) {
     if (data)
         XFree(data);
     return values;
+}
+
+std::string RealPanelFixture::RecordedMonitor(const std::string &program) {
+    std::string name = "_";
+    for (char c : program)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name += "_MONITOR";
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    std::string recorded;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, name.c_str(), False), 0,
+                           1024, False, XA_STRING, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 8)
+        recorded.assign(reinterpret_cast<char *>(data), items);
+    if (data)
+        XFree(data);
+    return recorded;
 }
 
 std::string RealPanelFixture::SandboxDir() {

@@ -55,6 +55,9 @@ class RealPanelFixture : public ::testing::Test {
     std::optional<Landing> TouchRaw(int x, int y, int panel = 0);
     // The device's transformation matrix as the server holds it.
     std::vector<float> MatrixOf(const std::string &deviceName);
+    // The monitor zelcal-apply recorded for the calibration program `program`
+    // on the root window; empty for none.
+    std::string RecordedMonitor(const std::string &program);
     // The XInput id of the device of that name, or -1.
     int DeviceId(const std::string &deviceName);
     // As `xinput disable`, `xinput float`, and attached to the core pointer

@@ -24,7 +24,7 @@ struct Layout {
     int width, height;  // the touch monitor's size
     const char *beside; // "" for one monitor, else how DUMMY1 is placed
     int otherWidth, otherHeight;
-    bool touchPrimary; // else DUMMY0 stays primary and zelcal-apply is told
+    bool touchPrimary; // else DUMMY0 stays primary and zelcal-apply is told, with --output
 };
 
 // A panel whose real relation between the touched pixel and its raw reading
@@ -95,10 +95,8 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
     void Calibrate(bool strayTouchFirst) {
         const Job &c = GetParam();
         const PanelProfile &profile = c.profile;
-        // As the README says: the touch monitor is primary for the run.
-        if (TwoMonitors() && !c.layout.touchPrimary) {
-            ASSERT_TRUE(MakePrimary(*server, "DUMMY1"));
-        }
+        // As the README says: nothing more than zelcal-apply --output before,
+        // which the program follows to the touch monitor.
         StartProgram(profile.programName);
         for (int point = 0; point < 2; ++point) {
             CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
@@ -128,9 +126,6 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         ASSERT_EQ(end->status, 0) << StandardError(run);
         // Touches from now on must reach the root window, not the program's.
         ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
-        if (TwoMonitors() && !c.layout.touchPrimary) {
-            ASSERT_TRUE(MakePrimary(*server, "DUMMY0"));
-        }
     }
 
     // Touches pixels across the touch monitor, each at its centre; returns the
@@ -218,6 +213,13 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
         EXPECT_LE(worst, CalibratedBound) << "calibration " << round + 1;
         EXPECT_EQ(PrintedMatrix(), MatrixOf("Zelcal test panel")) << "calibration " << round + 1;
     }
+    // Later, zelcal-apply as the walk-through's first step has it, with no
+    // --output: the panel stays on its monitor.
+    const std::vector<float> calibrated = MatrixOf("Zelcal test panel");
+    std::string err;
+    ASSERT_EQ(Apply({c.profile.programName}, &err).status, 0) << err;
+    EXPECT_EQ(MatrixOf("Zelcal test panel"), calibrated);
+    EXPECT_LE(WorstLanding(), CalibratedBound) << "after a plain zelcal-apply";
 }
 
 // clang-format off
