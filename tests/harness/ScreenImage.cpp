@@ -65,6 +65,10 @@ ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const st
     XSetForeground(dpy, gc, screen->white_pixel);
     XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
 
+    // Nothing shows outside the area, not even a cross's cap on a small one.
+    XRectangle clip{static_cast<short>(x), static_cast<short>(y),
+                    static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+    XSetClipRectangles(dpy, gc, 0, 0, &clip, 1, Unsorted);
     XSetForeground(dpy, gc, NamedPixel(dpy, "Black"));
     Font f = XLoadFont(dpy, font.c_str());
     XSetFont(dpy, gc, f);

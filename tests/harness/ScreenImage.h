@@ -28,7 +28,8 @@ ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::str
 
 // The same on a screen of several monitors: the text placed as on a screen
 // of the size of the area at (x, y), width by height, moved to where the
-// area is; everything else white. `cross` is where it is on the screen.
+// area is; everything else white, even where the text or the cross would
+// reach beyond the area. `cross` is where it is on the screen.
 ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
                                  const ExpectedCross &cross, int x, int y, int width, int height);
 

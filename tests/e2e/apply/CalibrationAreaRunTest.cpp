@@ -141,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::Values(
     LayoutCase{"the primary output split into monitors", false,
                {"--setmonitor LEFT 512/135x768/203+0+0 DUMMY0", "--setmonitor RIGHT 512/135x768/203+512+0 none"}, false,
                "monitor LEFT, 512x768+0+0 of a 1024x768 screen, rotation normal, the monitor of the primary output", {0, 0, 512, 768},
-               "zelcalpu: calibrating on LEFT 512x768+0+0, the monitor of the primary output\n"}));
+               "zelcalpu: calibrating on LEFT 512x768+0+0, the monitor of the primary output\n"},
+    // The cross's left arm and the text would reach beyond it.
+    LayoutCase{"a small primary monitor", false, {"--setmonitor *PAD 100/26x100/26+600+300 none"}, false,
+               "monitor PAD, 100x100+600+300 of a 1024x768 screen, rotation normal, the primary monitor", {600, 300, 100, 100},
+               "zelcalpu: calibrating on PAD 100x100+600+300, the primary monitor\n"}));
 // clang-format on
 
 // Two touches near zelcalpu's crosses on an area, from its origin, and what
@@ -242,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, ::testing::Values(
     ChangeCase{"the touch monitor moved", {"--output DUMMY1 --primary"}, "--output DUMMY1 --left-of DUMMY0",
                Dummy1Right, {0, 0, 800, 600}, On800x600, On800x600, true, "1 1023 19 1023 1"},
     ChangeCase{"the panel mapped onto another monitor meanwhile", {}, "apply --output DUMMY1 zelcalpu",
+               Dummy0, Dummy1Right, On1024x768, On800x600, true, "1 1023 19 1023 1"},
+    // xrandr --setmonitor tells only of the root window configured.
+    ChangeCase{"a monitor of the user's made primary", {}, "--setmonitor *TOUCH 800/212x600/159+1024+0 none",
                Dummy0, Dummy1Right, On1024x768, On800x600, true, "1 1023 19 1023 1"},
     ChangeCase{"a monitor added that leaves the area as it was", {"--output DUMMY1 --primary"}, "add DUMMY2 640x480 --below DUMMY0",
                Dummy1Right, Dummy1Right, On800x600, On800x600, false, "1 1023 19 1023 1"},
