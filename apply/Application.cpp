@@ -38,7 +38,9 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     if (!hasMatrix)
         return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
                       PrintableText(panel->name).text);
-    SetTransformationMatrix(d, panel->id, done.matrix);
+    done.changed = !(options.watch && TransformationMatrixIs(d, panel->id, done.matrix));
+    if (done.changed)
+        SetTransformationMatrix(d, panel->id, done.matrix);
     if (XErrorCaught(problem))
         return false;
     // Where the touches now arrive, for the calibration programs to
@@ -48,4 +50,11 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
         XSync(d, False);
     }
     return !XErrorCaught(problem);
+}
+
+bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
+               ApplyProblem &problem) {
+    ForgetXErrors();
+    return ReadCalibration(options, calibration, problem) &&
+           ApplyToPanel(d, options, calibration, nullptr, done, problem);
 }

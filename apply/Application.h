@@ -15,6 +15,7 @@ struct Application {
     InputDevice panel;
     char layout[1024];
     TransformationMatrix matrix;
+    bool changed; // false where a watcher found the matrix in effect already
 };
 
 // Maps the panel onto its monitor with `calibration`: sets the panel's
@@ -22,5 +23,13 @@ struct Application {
 // that keeps it to `config`. The server must speak XInput 2. Where anything
 // stands in the way (no panel, no such monitor, a refused request), nothing
 // is changed and `problem` says why.
+// A watcher (--watch) sets nothing where the matrix in effect is the one it
+// would set, so that two watchers, or a watcher and a one-shot run, never
+// chase each other.
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
                   std::FILE *config, Application &done, ApplyProblem &problem);
+
+// One whole application, as the watcher repeats it: the data file, read
+// afresh, then the panel.
+bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
+               ApplyProblem &problem);

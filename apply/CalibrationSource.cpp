@@ -8,6 +8,12 @@
 #error "ZELCAL_SYSCONFDIR must name the directory of the data files"
 #endif
 
+PathBuffer DataFilePathOf(const PanelProfile &profile) {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/%s", ZELCAL_SYSCONFDIR, profile.dataFileName);
+    return path;
+}
+
 bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, ApplyProblem &problem) {
     if (options.reset) {
         calibration.matrix = IdentityMatrix();
@@ -15,8 +21,7 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
         return true;
     }
     const PanelProfile &profile = *options.profile;
-    PathBuffer path;
-    std::snprintf(path.text, sizeof path.text, "%s/%s", ZELCAL_SYSCONFDIR, profile.dataFileName);
+    const PathBuffer path = DataFilePathOf(profile);
     PathBuffer target;
     DataFileRead read = ReadDataFileBehindLinks(path.text, target);
     // A file that is there but unreadable is no reason to fall back on the

@@ -3,6 +3,7 @@
 #include "ApplyProblem.h"
 #include "CalibrationMatrix.h"
 #include "CommandLine.h"
+#include "calib/LinkFollowing.h"
 
 #include <climits>
 
@@ -13,6 +14,9 @@ struct Calibration {
     TransformationMatrix matrix;
     char source[2 * PATH_MAX];
 };
+
+// Where the data file of `profile` is.
+PathBuffer DataFilePathOf(const PanelProfile &profile);
 
 // The data file of the program asked for, whatever its flag, or none with
 // --reset. A file that cannot be read, or whose range is too narrow for a

@@ -24,8 +24,8 @@ namespace {
 
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: %s [-d NAME|ID] [-o NAME] [-c] [-v] PROGRAM\n"
-                 "       %s [-d NAME|ID] [-o NAME] [-c] [-v] --reset\n"
+                 "usage: %s [-d NAME|ID] [-o NAME] [-c] [-v] [-w] PROGRAM\n"
+                 "       %s [-d NAME|ID] [-o NAME] [-c] [-v] [-w] --reset\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
@@ -35,6 +35,8 @@ void PrintUsage(std::FILE *out) {
                  "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
                  "  -v, --verbose         say what was applied\n"
                  "  -r, --reset           no calibration, only the mapping onto the monitor\n"
+                 "  -w, --watch           stay, and apply again whenever the monitors, the\n"
+                 "                        panel or the data file change\n"
                  "  -h, --help            print this summary\n",
                  Me, Me, Me, ProgramNames());
 }
@@ -50,7 +52,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrh";
+constexpr const char *OptionString = ":d:o:cvrwh";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -74,13 +76,11 @@ WrittenOption OptionWritten(char **argv, bool isLong) {
 } // namespace
 
 ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
-    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
-                                         {"output", required_argument, nullptr, 'o'},
-                                         {"print-config", no_argument, nullptr, 'c'},
-                                         {"verbose", no_argument, nullptr, 'v'},
-                                         {"reset", no_argument, nullptr, 'r'},
-                                         {"help", no_argument, nullptr, 'h'},
-                                         {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {
+        {"device", required_argument, nullptr, 'd'}, {"output", required_argument, nullptr, 'o'},
+        {"print-config", no_argument, nullptr, 'c'}, {"verbose", no_argument, nullptr, 'v'},
+        {"reset", no_argument, nullptr, 'r'},        {"watch", no_argument, nullptr, 'w'},
+        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
     ApplyOptions options;
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.
@@ -103,6 +103,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         case 'r':
             options.reset = true;
             break;
+        case 'w':
+            options.watch = true;
+            break;
         case 'h':
             PrintUsage(stdout);
             FinishStandardOutput(standardOutputOpen);
@@ -123,6 +126,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             Misused("unrecognized option '%.*s'", written.length, written.text);
         }
     }
+    // A configuration is printed once; a watcher prints only what it did.
+    if (options.watch && options.printConfig)
+        Misused("--watch and --print-config do not go together");
     const char *const *left = argv + optind;
     if (options.reset) {
         if (*left)

@@ -9,6 +9,7 @@ struct ApplyOptions {
     bool printConfig = false;
     bool verbose = false;
     bool reset = false;
+    bool watch = false;                    // stay, and apply again after every change
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };
 

@@ -8,5 +8,9 @@
 // matrix property, nine single-precision floats.
 bool HasTransformationMatrix(Display *d, int deviceId);
 
+// Whether the matrix in effect is `matrix`, as the server holds it (in
+// single precision).
+bool TransformationMatrixIs(Display *d, int deviceId, const TransformationMatrix &matrix);
+
 // Sets it; the server applies it to every event from then on.
 void SetTransformationMatrix(Display *d, int deviceId, const TransformationMatrix &matrix);

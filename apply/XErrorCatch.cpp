@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,11 +27,20 @@ int ReportLostConnection(Display *) {
     Fail("lost the connection to the X server");
 }
 
+int EndWatching(Display *) {
+    Say("lost the connection to the X server; watching ends");
+    std::exit(Applied);
+}
+
 } // namespace
 
-void CatchXErrors() {
+void CatchXErrors(bool watching) {
     XSetErrorHandler(NoteXError);
-    XSetIOErrorHandler(ReportLostConnection);
+    XSetIOErrorHandler(watching ? EndWatching : ReportLostConnection);
+}
+
+void ForgetXErrors() {
+    caught = false;
 }
 
 bool XErrorCaught(ApplyProblem &problem) {

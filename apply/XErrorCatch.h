@@ -7,8 +7,13 @@
 // Errors of its own requests (a device unplugged between the choice and the
 // change, say) are kept, not fatal, so that one application can say so and
 // the watcher can wait for the next; each is one line rather than Xlib's
-// report of several. A lost connection ends the process in one line too.
-void CatchXErrors();
+// report of several. A lost connection ends the process in one line too:
+// with status 1, or with status 0 for a watcher (`watching`), whose session
+// is over.
+void CatchXErrors(bool watching);
+
+// Forgets the errors caught so far, before an application of its own.
+void ForgetXErrors();
 
 // Whether an X error came since the last call; if so, describes the first
 // one in `problem` and forgets them all. Call after a step's last round trip.

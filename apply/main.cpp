@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "InputDevices.h"
 #include "Messages.h"
+#include "Watch.h"
 #include "XErrorCatch.h"
 #include "XorgConfigText.h"
 #include "text/DisplayNotOpened.h"
@@ -26,18 +27,21 @@ int main(int argc, char **argv) {
             open("/dev/null", O_RDWR);
     ApplyOptions options = ParseOptions(argc, argv, standardOutputOpen);
 
-    // The data file first: a broken one is said even without a display.
+    // The data file first: a broken one is said even without a display. A
+    // watcher waits for it to be mended instead.
     ApplyProblem problem;
     Calibration calibration;
-    if (!ReadCalibration(options, calibration, problem))
+    if (!options.watch && !ReadCalibration(options, calibration, problem))
         Fail("%s", problem.text);
 
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         Fail("%s", DisplayNotOpenedText().text);
-    CatchXErrors();
+    CatchXErrors(options.watch);
     if (!HasXInput2(d))
         Fail("the X server has no XInput 2");
+    if (options.watch)
+        Watch(d, options);
 
     Application done;
     if (!ApplyToPanel(d, options, calibration, stdout, done, problem))

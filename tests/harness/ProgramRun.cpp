@@ -73,6 +73,8 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
         // The program's own end of a pipe blocks, as a terminal would.
         fcntl(1, F_SETFL, 0);
         fcntl(2, F_SETFL, 0);
+        if (options.standardErrorClosed)
+            close(2);
         if (options.standardOutput == "closed") {
             close(1);
         } else if (!options.standardOutput.empty()) {

@@ -17,6 +17,7 @@ struct ProgramOptions {
     // Where its standard output goes: a pipe the test reads (empty), a file
     // such as /dev/full, or "closed" for none at all.
     std::string standardOutput;
+    bool standardErrorClosed = false; // its standard error closed, not a pipe
 };
 
 struct RunningProgram {

@@ -179,12 +179,17 @@ void StopRealXServer(RealXServer &server) {
     server.dir.clear();
 }
 
-bool AddMonitor(const RealXServer &server, const std::string &output, int width, int height,
-                const std::string &placement) {
+std::string AddMode(const RealXServer &server, const std::string &output, int width, int height) {
     const std::string mode = "zelcal" + std::to_string(width) + "x" + std::to_string(height);
     // The mode may be there already from an earlier monitor of that size.
     Xrandr(server, "--newmode " + mode + " " + Timings(width, height) + " 2>/dev/null");
-    return Xrandr(server, "--addmode " + output + " " + mode) &&
+    return Xrandr(server, "--addmode " + output + " " + mode) ? mode : "";
+}
+
+bool AddMonitor(const RealXServer &server, const std::string &output, int width, int height,
+                const std::string &placement) {
+    const std::string mode = AddMode(server, output, width, height);
+    return !mode.empty() &&
            Xrandr(server, "--output " + output + " --mode " + mode + " " + placement);
 }
 

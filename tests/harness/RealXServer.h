@@ -33,6 +33,10 @@ bool RealXServerAvailable(std::string &why);
 RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels,
                              int virtualSize = 0);
 
+// Gives `output` a mode of width by height pixels, without turning it on;
+// returns the mode's name, empty if xrandr failed.
+std::string AddMode(const RealXServer &server, const std::string &output, int width, int height);
+
 // Turns on one more monitor, `output` (DUMMY1 to DUMMY15), of width by height
 // pixels, placed as xrandr places it (e.g. "--right-of DUMMY0"), as a user
 // would with xrandr. False if xrandr failed.

@@ -476,6 +476,8 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         {{"-:", "zelcalpu"}, "zelcal-apply: unrecognized option '-:'"},
         {{"--reset=1"}, "zelcal-apply: option '--reset' takes no value"},
         {{"--verb=yes", "zelcalpu"}, "zelcal-apply: option '--verbose' takes no value"},
+        {{"--watch", "--print-config", "zelcalpu"}, "zelcal-apply: --watch and --print-config do not go together"},
+        {{"-w"}, "zelcal-apply: no calibration program named: give zelcalpu or zelcals"},
     };
     // clang-format on
     for (const auto &c : cases) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +48,7 @@ void RealPanelFixture::SetUp() {
 
 void RealPanelFixture::TearDown() {
     KillProgram(run);
+    KillProgram(watcher);
     if (dpy)
         XCloseDisplay(dpy);
     dpy = nullptr;
@@ -128,6 +130,31 @@ void RealPanelFixture::StartProgram(const std::string &name) {
 
 std::optional<Landing> RealPanelFixture::TouchRaw(int x, int y, int panel) {
     return TouchPanelAt(dpy, server->panels[panel], x, y);
+}
+
+void RealPanelFixture::StartWatcher(const std::vector<std::string> &arguments,
+                                    ProgramOptions options) {
+    options.display = server->display;
+    options.arguments = arguments;
+    watcher = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+}
+
+std::vector<float> RealPanelFixture::PrintedMatrix(const std::vector<std::string> &arguments) {
+    std::vector<std::string> printing = arguments;
+    printing.insert(printing.begin(), "--print-config");
+    std::string err, config;
+    ProgramEnd end = Apply(printing, &err, &config);
+    EXPECT_EQ(end.status, 0) << err;
+    const std::string option = "\tOption \"TransformationMatrix\" \"";
+    std::size_t at = config.find(option);
+    std::vector<float> values;
+    if (at == std::string::npos)
+        return values;
+    std::istringstream numbers(config.substr(at + option.size()));
+    float value;
+    while (values.size() < 9 && numbers >> value)
+        values.push_back(value);
+    return values;
 }
 
 int RealPanelFixture::DeviceId(const std::string &deviceName) {

@@ -50,6 +50,12 @@ class RealPanelFixture : public ::testing::Test {
                      std::string *out = nullptr);
     // Starts a calibration program on the server.
     void StartProgram(const std::string &name);
+    // Starts zelcal-apply with these arguments (--watch among them), to stop
+    // with the test; `options` may close its standard error, say.
+    void StartWatcher(const std::vector<std::string> &arguments, ProgramOptions options = {});
+    // The one option the configuration printed by zelcal-apply --print-config
+    // with these arguments holds, as the server will read it.
+    std::vector<float> PrintedMatrix(const std::vector<std::string> &arguments);
 
     // Where a touch at the raw reading (x, y) of panel `panel` lands.
     std::optional<Landing> TouchRaw(int x, int y, int panel = 0);
@@ -77,6 +83,7 @@ class RealPanelFixture : public ::testing::Test {
     int W = 0;
     int H = 0;
     RunningProgram run;
+    RunningProgram watcher;
 
   private:
     void Connect();

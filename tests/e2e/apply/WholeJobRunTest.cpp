@@ -162,22 +162,6 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
     }
 
     // The one option the configuration holds, as the server will read it.
-    std::vector<float> PrintedMatrix() {
-        std::string err, config;
-        ProgramEnd end = Apply(ApplyArguments({"--print-config"}), &err, &config);
-        EXPECT_EQ(end.status, 0) << err;
-        const std::string option = "\tOption \"TransformationMatrix\" \"";
-        std::size_t at = config.find(option);
-        std::vector<float> values;
-        if (at == std::string::npos)
-            return values;
-        std::istringstream numbers(config.substr(at + option.size()));
-        float value;
-        while (values.size() < 9 && numbers >> value)
-            values.push_back(value);
-        return values;
-    }
-
     ScreenArea area{};
 };
 
@@ -211,7 +195,8 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
         std::printf("calibration %d: %s, %d px off at worst\n", round + 1,
                     ReadWholeFile(dataPath).c_str(), worst);
         EXPECT_LE(worst, CalibratedBound) << "calibration " << round + 1;
-        EXPECT_EQ(PrintedMatrix(), MatrixOf("Zelcal test panel")) << "calibration " << round + 1;
+        EXPECT_EQ(PrintedMatrix(ApplyArguments({})), MatrixOf("Zelcal test panel"))
+            << "calibration " << round + 1;
     }
     // Later, zelcal-apply as the walk-through's first step has it, with no
     // --output: the panel stays on its monitor.
@@ -220,6 +205,30 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     ASSERT_EQ(Apply({c.profile.programName}, &err).status, 0) << err;
     EXPECT_EQ(MatrixOf("Zelcal test panel"), calibrated);
     EXPECT_LE(WorstLanding(), CalibratedBound) << "after a plain zelcal-apply";
+}
+
+// With a watcher running, nobody applies anything by hand: the calibration
+// program writes the data file and the pointer lands under the finger.
+TEST_P(WholeJobTest, AWatcherAppliesARecalibrationNobodyApplied) {
+    const Job &c = GetParam();
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath(c.profile.programName), c.oldFile);
+    StartWatcher(ApplyArguments({"--watch"}));
+    ASSERT_TRUE(WaitFor(
+        [&] { return MatrixOf("Zelcal test panel") == PrintedMatrix(ApplyArguments({})); }));
+    ASSERT_GT(WorstLanding(), CalibratedBound) << "the panel is not miscalibrated; choose another";
+    const std::vector<float> old = MatrixOf("Zelcal test panel");
+
+    Calibrate(false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return MatrixOf("Zelcal test panel") != old; }));
+    EXPECT_EQ(MatrixOf("Zelcal test panel"), PrintedMatrix(ApplyArguments({})));
+    int worst = WorstLanding();
+    std::printf("with the watcher, after a calibration: %s, %d px off at worst\n",
+                ReadWholeFile(DataPath(c.profile.programName)).c_str(), worst);
+    EXPECT_LE(worst, CalibratedBound);
 }
 
 // clang-format off

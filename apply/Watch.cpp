@@ -1,0 +1,204 @@
+#include "Watch.h"
+
+#include "Application.h"
+#include "ApplyProblem.h"
+#include "CalibrationSource.h"
+#include "DataFileWatch.h"
+#include "InputDevices.h"
+#include "Messages.h"
+#include "XorgConfigText.h"
+#include "layout/LayoutChanges.h"
+#include "text/PrintableText.h"
+
+#include <X11/extensions/XInput2.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// What can move the matrix, as a set of bits.
+enum Change : unsigned {
+    AtStart = 1,
+    LayoutChanged = 2,
+    PanelArrived = 4,
+    DataFileChanged_ = 8,
+};
+
+// How long a burst of events may pause and still be one burst: one xrandr
+// call sends several events over a few milliseconds.
+constexpr int QuietMs = 8;
+
+// Devices that appeared, were enabled or were attached again since the last
+// application; the panel may be among them.
+struct Arrivals {
+    int ids[64];
+    int count;
+};
+
+struct Watched {
+    Display *d;
+    const ApplyOptions &options;
+    int signals;
+    DataFileWatch file;
+    int xinput; // XInput's request code, which its events carry
+    Arrivals arrivals;
+};
+
+int BlockedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+void SelectPanelChanges(Display *d) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, sizeof bits, bits};
+    XISelectEvents(d, RootWindow(d, 0), &mask, 1);
+}
+
+// The devices a hierarchy event tells of as come: added, enabled, or
+// attached to a master again.
+void NoteArrivals(Watched &w, XEvent &event) {
+    XGenericEventCookie *cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != w.xinput ||
+        cookie->evtype != XI_HierarchyChanged || !XGetEventData(w.d, cookie))
+        return;
+    auto *hierarchy = static_cast<XIHierarchyEvent *>(cookie->data);
+    for (int i = 0; i < hierarchy->num_info; ++i) {
+        const XIHierarchyInfo &info = hierarchy->info[i];
+        if ((info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)) &&
+            w.arrivals.count < int(sizeof w.arrivals.ids / sizeof w.arrivals.ids[0]))
+            w.arrivals.ids[w.arrivals.count++] = info.deviceid;
+    }
+    XFreeEventData(w.d, cookie);
+}
+
+// Takes every event that has come, and waits up to `timeoutMs` (-1: for
+// ever) for more; returns the changes they tell of. A signal ends the
+// watcher here.
+unsigned TakeChanges(Watched &w, int timeoutMs) {
+    unsigned changes = 0;
+    int arrivalsBefore = w.arrivals.count;
+    for (bool waited = false;; waited = true) {
+        while (XPending(w.d)) {
+            XEvent event;
+            XNextEvent(w.d, &event);
+            if (IsLayoutChange(w.d, event, None))
+                changes |= LayoutChanged;
+            else
+                NoteArrivals(w, event);
+        }
+        if (w.file.fd >= 0 && DataFileChanged(w.file))
+            changes |= DataFileChanged_;
+        if (w.arrivals.count > arrivalsBefore)
+            changes |= PanelArrived;
+        if (changes || waited)
+            return changes;
+        pollfd fds[3] = {
+            {ConnectionNumber(w.d), POLLIN, 0}, {w.signals, POLLIN, 0}, {w.file.fd, POLLIN, 0}};
+        int polled = poll(fds, w.file.fd >= 0 ? 3 : 2, timeoutMs);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (fds[1].revents & POLLIN)
+            std::exit(Applied);
+        // The connection hung up: Xlib's next read says so, through the
+        // handler that ends the watcher.
+    }
+}
+
+// The changes that call for an application. Devices that came call for one
+// only where the panel is among them: another device's coming is no reason
+// to undo what another program made of the panel's matrix.
+bool PanelAmong(Watched &w) {
+    static InputDevice devices[256];
+    int count = ListInputDevices(w.d, devices, 256);
+    DeviceChoice choice = ChooseDevice(devices, count, w.options.device);
+    for (int i = 0; i < w.arrivals.count; ++i)
+        for (int k = 0; k < count; ++k)
+            if (devices[k].id == w.arrivals.ids[i] &&
+                (choice.index >= 0 ? k == choice.index : devices[k].state != InputDevice::NoPanel))
+                return true;
+    return false;
+}
+
+// "the layout changed and the data file changed"
+void SayWhy(unsigned changes, char *text, std::size_t size) {
+    const struct {
+        unsigned change;
+        const char *said;
+    } reasons[] = {{AtStart, "at start"},
+                   {LayoutChanged, "the layout changed"},
+                   {PanelArrived, "the panel came"},
+                   {DataFileChanged_, "the data file changed"}};
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (const auto &reason : reasons)
+        if ((changes & reason.change) && used < size)
+            used +=
+                std::snprintf(text + used, size - used, "%s%s", used ? " and " : "", reason.said);
+}
+
+} // namespace
+
+void Watch(Display *d, const ApplyOptions &options) {
+    Watched w{d, options, BlockedSignals(), {}, 0, {{}, 0}};
+    int event, error;
+    XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
+    if (!options.reset) {
+        const PathBuffer path = DataFilePathOf(*options.profile);
+        if (!StartDataFileWatch(w.file, path.text))
+            Say("cannot watch %s: %s; its changes take effect at the next other change", path.text,
+                std::strerror(errno));
+    }
+    // Heard of from now on, before the first application: nothing falls
+    // between it and the watching.
+    WatchLayoutChanges(d, 0);
+    SelectPanelChanges(d);
+
+    char lastProblem[sizeof(ApplyProblem::text)] = "";
+    unsigned changes = AtStart;
+    for (;;) {
+        // The rest of the burst, until it pauses.
+        for (unsigned more; (more = TakeChanges(w, QuietMs)) != 0;)
+            changes |= more;
+        if (changes == PanelArrived && !PanelAmong(w))
+            changes = 0;
+        w.arrivals.count = 0;
+        if (changes) {
+            RefreshScreenSize(d);
+            Calibration calibration;
+            Application done;
+            ApplyProblem problem;
+            char why[128];
+            SayWhy(changes, why, sizeof why);
+            if (ApplyOnce(d, options, calibration, done, problem)) {
+                lastProblem[0] = '\0';
+                if (options.verbose) {
+                    char numbers[MatrixTextSize];
+                    FormatMatrix(done.matrix, numbers);
+                    std::printf("%s: %s: %s matrix %s on '%s' (id %d), %s, from %s\n", Me, why,
+                                done.changed ? "set" : "kept", numbers,
+                                PrintableText(done.panel.name).text, done.panel.id, done.layout,
+                                calibration.source);
+                    std::fflush(stdout);
+                }
+            } else if (std::strcmp(problem.text, lastProblem) != 0) {
+                // Once for each state, not for each event.
+                Say("%s; waiting", problem.text);
+                std::snprintf(lastProblem, sizeof lastProblem, "%s", problem.text);
+            }
+        }
+        changes = TakeChanges(w, -1);
+    }
+}

@@ -1,0 +1,318 @@
+#include "RealPanelFixture.h"
+
+#include "harness/FileContents.h"
+#include "harness/VirtualScreen.h"
+#include "harness/WaitFor.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+class WatchRunTest : public RealPanelFixture {
+  protected:
+    // Waits until the panel's matrix is what a one-shot run with these
+    // arguments would set now.
+    bool KeptUp(const std::vector<std::string> &arguments,
+                const std::string &panel = TenBitPanel.name) {
+        std::vector<float> expected;
+        bool kept = WaitFor([&] {
+            expected = PrintedMatrix(arguments);
+            return MatrixOf(panel) == expected;
+        });
+        EXPECT_TRUE(kept) << "the matrix in effect is not the one a one-shot run would set";
+        return kept;
+    }
+
+    // Waits until the watcher has said `count` lines on its standard output
+    // (or error), and returns them all.
+    std::vector<std::string> SaidLines(std::size_t count, bool error = false) {
+        std::vector<std::string> lines;
+        WaitFor([&] {
+            lines = Lines(error ? StandardError(watcher) : StandardOutput(watcher));
+            return lines.size() >= count;
+        });
+        return lines;
+    }
+
+    // As `xinput set-prop` would, another program's change of the matrix.
+    void SetMatrix(const std::string &panel, const std::vector<float> &values) {
+        XIChangeProperty(dpy, DeviceId(panel),
+                         XInternAtom(dpy, "Coordinate Transformation Matrix", False),
+                         XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
+                         reinterpret_cast<unsigned char *>(const_cast<float *>(values.data())), 9);
+        XSync(dpy, False);
+    }
+
+    // Waits until the watcher waits in poll, on the X connection, its
+    // signals and the data file, with no timeout: poll(fds, 3, -1) or
+    // ppoll(fds, 3, NULL, ...), as the kernel says. `call` is what it says.
+    bool WaitsInPoll(std::string &call) {
+        return WaitFor([&] {
+            call = ReadWholeFile("/proc/" + std::to_string(watcher.pid) + "/syscall");
+            std::istringstream words(call);
+            std::string number, fds, count, timeout;
+            words >> number >> fds >> count >> timeout;
+            return count == "0x3" && ((number == "7" && (timeout == "0xffffffff" ||
+                                                         timeout == "0xffffffffffffffff")) ||
+                                      (number == "271" && timeout == "0x0"));
+        });
+    }
+
+    // Ends the watcher as a session would, and returns how it ended.
+    ProgramEnd Stop(int signal = SIGTERM) {
+        kill(watcher.pid, signal);
+        return WaitForEnd(watcher).value_or(ProgramEnd{});
+    }
+};
+
+struct Step {
+    const char *what;
+    std::function<void()> change;
+    const char *why; // what the watcher says of it
+    // Whether the matrix a one-shot run would set moves; where it does not,
+    // the change itself moved the matrix in effect.
+    bool moves = true;
+};
+
+// One watcher through a whole sequence of changes: after each, the panel's
+// matrix is what a fresh one-shot run would set, set once, and said so with
+// the reason; another program's change of the matrix meanwhile is left
+// alone.
+TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
+    UseOwnServer(1024, 768, {TenBitPanel}, 2400);
+    const std::string path = DataPath("zelcalpu");
+    const std::string elsewhere = SandboxDir() + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    WriteWholeFile(path, "40 990 60 980 0");
+    // The mode first, so that turning the monitor on is one xrandr call.
+    const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
+    ASSERT_FALSE(mode.empty());
+    StartWatcher({"--watch", "--verbose", "zelcalpu"});
+
+    const Step steps[] = {
+        {"the start", [] {}, "at start"},
+        {"a monitor added beside the panel's",
+         [&] {
+             ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --right-of DUMMY0"));
+         },
+         "the layout changed"},
+        {"that monitor moved to the other side, moving the panel's",
+         [&] { ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --left-of DUMMY0")); },
+         "the layout changed"},
+        {"that monitor switched off",
+         [&] { ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --off")); }, "the layout changed"},
+        {"the panel floated, its matrix reset by another program, attached again",
+         [&] {
+             const int id = DeviceId(TenBitPanel.name);
+             FloatDevice(id);
+             SetMatrix(TenBitPanel.name, Identity);
+             AttachDevice(id);
+         },
+         "the panel came", false},
+        {"the data file replaced by a rename",
+         [&] {
+             WriteWholeFile(path + ".new", "50 980 50 990 0");
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         "the data file changed"},
+        {"the data file rewritten in place", [&] { WriteWholeFile(path, "30 1000 70 970 0"); },
+         "the data file changed"},
+        {"the data file removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); },
+         "the data file changed"},
+        {"the data file made a link to a file elsewhere",
+         [&] {
+             WriteWholeFile(elsewhere + "/ZeltDataP", "35 995 45 985 0");
+             ASSERT_EQ(symlink((elsewhere + "/ZeltDataP").c_str(), path.c_str()), 0);
+         },
+         "the data file changed"},
+        {"the file the link leads to rewritten",
+         [&] { WriteWholeFile(elsewhere + "/ZeltDataP", "20 1010 30 1000 0"); },
+         "the data file changed"},
+    };
+    std::vector<float> before;
+    for (std::size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        const Step &step = steps[i];
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(KeptUp({"zelcalpu"}));
+        // Each step moves the matrix, or the equality above would prove
+        // nothing.
+        if (step.moves) {
+            EXPECT_NE(MatrixOf(TenBitPanel.name), before);
+        }
+        before = MatrixOf(TenBitPanel.name);
+        std::vector<std::string> lines = SaidLines(i + 1);
+        ASSERT_GE(lines.size(), i + 1);
+        EXPECT_EQ(lines[i].rfind(std::string("zelcal-apply: ") + step.why + ": set matrix ", 0), 0u)
+            << lines[i];
+    }
+    ProgramEnd end = Stop();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
+    // One application for each change, and no other word.
+    EXPECT_EQ(Lines(StandardOutput(watcher)).size(), sizeof steps / sizeof steps[0])
+        << StandardOutput(watcher);
+    EXPECT_EQ(StandardError(watcher), "");
+}
+
+// With two panels and --device, another panel coming back is no reason to
+// touch this one's matrix, which another program changed meanwhile; this
+// one coming back is.
+TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
+    const PanelSpec a{"Panel A", 1023, 1023, ""};
+    const PanelSpec b{"Panel B", 1023, 1023, ""};
+    UseOwnServer(1024, 768, {a, b});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    StartWatcher({"--watch", "-v", "--device", "Panel A", "zelcalpu"});
+    ASSERT_TRUE(KeptUp({"--device", "Panel A", "zelcalpu"}, a.name));
+    ASSERT_EQ(SaidLines(1).size(), 1u);
+
+    SetMatrix(a.name, Identity);
+    FloatDevice(DeviceId(b.name));
+    AttachDevice(DeviceId(b.name));
+    // The watcher hears of the next before anything it might do of these.
+    FloatDevice(DeviceId(a.name));
+    AttachDevice(DeviceId(a.name));
+    ASSERT_TRUE(KeptUp({"--device", "Panel A", "zelcalpu"}, a.name));
+    std::vector<std::string> lines = SaidLines(2);
+    ASSERT_EQ(lines.size(), 2u) << StandardOutput(watcher);
+    EXPECT_EQ(lines[1].rfind("zelcal-apply: the panel came: set matrix ", 0), 0u) << lines[1];
+    EXPECT_EQ(MatrixOf(b.name), Identity);
+    EXPECT_EQ(Stop().status, 0);
+    EXPECT_EQ(Lines(StandardOutput(watcher)).size(), 2u) << StandardOutput(watcher);
+}
+
+// Between changes the watcher waits in poll, on the X connection, its
+// signals and the data file, with no timeout: no timer, no CPU.
+TEST_F(WatchRunTest, BetweenChangesItWaitsWithNoTimer) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    StartWatcher({"--watch", "-v", "zelcalpu"});
+    ASSERT_EQ(SaidLines(1).size(), 1u);
+    std::string call;
+    bool waiting = WaitsInPoll(call);
+    EXPECT_TRUE(waiting) << call;
+    EXPECT_EQ(Stop().status, 0);
+}
+
+// The session's end: each of the signals it sends ends the watcher with
+// status 0, without a word.
+TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        StartWatcher({"--watch", "-v", "zelcalpu"});
+        ASSERT_EQ(SaidLines(1).size(), 1u);
+        ProgramEnd end = Stop(signal);
+        EXPECT_TRUE(end.exited) << strsignal(signal);
+        EXPECT_EQ(end.status, 0) << strsignal(signal);
+        EXPECT_EQ(StandardError(watcher), "") << strsignal(signal);
+    }
+}
+
+// The display goes away with the session: the watcher ends with status 0
+// and one line, not Xlib's report.
+TEST_F(WatchRunTest, TheDisplayGoingAwayEndsItWithStatus0) {
+    UseOwnServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    StartWatcher({"--watch", "zelcalpu"});
+    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    kill(server->pid, SIGKILL);
+    auto end = WaitForEnd(watcher);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(StandardError(watcher),
+              "zelcal-apply: lost the connection to the X server; watching ends\n");
+}
+
+// A problem that can pass is said once, however often the watcher looks
+// again, and once more when it becomes another; the watcher waits on.
+TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
+    const VirtualScreen *xvfb = UseOwnXvfb(1024, 768);
+    const std::string path = DataPath("zelcalpu");
+    WriteWholeFile(path, "40 990 60 980 0");
+    ProgramOptions options;
+    options.display = xvfb->display;
+    options.arguments = {"--watch", "zelcalpu"};
+    watcher = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    const std::string noPanel = "zelcal-apply: no touch panel: no enabled absolute pointer device "
+                                "other than XTEST; waiting";
+    ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{noPanel});
+    for (const char *calibration : {"41 990 60 980 0", "42 990 60 980 0", "43 990 60 980 0"})
+        WriteWholeFile(path, calibration);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    std::vector<std::string> lines = SaidLines(2, true);
+    ASSERT_EQ(lines.size(), 2u) << StandardError(watcher);
+    EXPECT_EQ(lines[0], noPanel);
+    EXPECT_EQ(lines[1], "zelcal-apply: cannot read " + path + ": not a regular file; waiting");
+    EXPECT_EQ(Stop().status, 0);
+    EXPECT_EQ(Lines(StandardError(watcher)).size(), 2u) << StandardError(watcher);
+}
+
+// The panel gone between the choice and the change, as the preloaded
+// library makes every change: one line, and the watcher watches on.
+TEST_F(WatchRunTest, AnXErrorIsOneLineAndPasses) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    SetMatrix(TenBitPanel.name, Identity);
+    ProgramOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_GONE_DEVICE,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    StartWatcher({"--watch", "zelcalpu"}, options);
+    std::vector<std::string> lines = SaidLines(1, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("zelcal-apply: the X server refused request ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("BadDevice"), std::string::npos) << lines[0];
+    // Had the error ended it, it would have ended with status 1.
+    ProgramEnd end = Stop();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
+}
+
+// Its standard error closed, a watcher's problems go nowhere: not into the
+// connection to the X server, which would break it.
+TEST_F(WatchRunTest, AClosedStandardErrorDoesNotBreakIt) {
+    UseOwnServer(1024, 768, {TenBitPanel});
+    const std::string path = DataPath("zelcalpu");
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ProgramOptions options;
+    options.standardErrorClosed = true;
+    StartWatcher({"--watch", "-v", "zelcalpu"}, options);
+    // Says it cannot read the data file, to the closed standard error; then
+    // the file is mended.
+    ASSERT_TRUE(WaitFor([&] {
+        return access(("/proc/" + std::to_string(watcher.pid) + "/fd/2").c_str(), F_OK) == 0;
+    }));
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    WriteWholeFile(path, "40 990 60 980 0");
+    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    EXPECT_EQ(Stop().status, 0);
+}
+
+} // namespace
