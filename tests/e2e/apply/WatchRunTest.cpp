@@ -91,8 +91,9 @@ struct Step {
     std::function<void()> change;
     const char *why; // what the watcher says of it
     // Whether the matrix a one-shot run would set moves; where it does not,
-    // the change itself moved the matrix in effect.
+    // the change itself moved the matrix in effect, or nothing is set.
     bool moves = true;
+    const char *did = "set"; // or "kept", where the matrix is so already
 };
 
 // One watcher through a whole sequence of changes: after each, the panel's
@@ -138,6 +139,8 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
          "the data file changed"},
         {"the data file rewritten in place", [&] { WriteWholeFile(path, "30 1000 70 970 0"); },
          "the data file changed"},
+        {"the data file rewritten as it was", [&] { WriteWholeFile(path, "30 1000 70 970 0"); },
+         "the data file changed", false, "kept"},
         {"the data file removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); },
          "the data file changed"},
         {"the data file made a link to a file elsewhere",
@@ -166,8 +169,9 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
         before = MatrixOf(TenBitPanel.name);
         std::vector<std::string> lines = SaidLines(i + 1);
         ASSERT_GE(lines.size(), i + 1);
-        EXPECT_EQ(lines[i].rfind(std::string("zelcal-apply: ") + step.why + ": set matrix ", 0), 0u)
-            << lines[i];
+        const std::string said =
+            std::string("zelcal-apply: ") + step.why + ": " + step.did + " matrix ";
+        EXPECT_EQ(lines[i].rfind(said, 0), 0u) << lines[i];
     }
     ProgramEnd end = Stop();
     EXPECT_TRUE(end.exited);
@@ -273,6 +277,24 @@ TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
     EXPECT_EQ(lines[1], "zelcal-apply: cannot read " + path + ": not a regular file; waiting");
     EXPECT_EQ(Stop().status, 0);
     EXPECT_EQ(Lines(StandardError(watcher)).size(), 2u) << StandardError(watcher);
+}
+
+// A problem that comes back after the matrix was applied is said again.
+TEST_F(WatchRunTest, AProblemThatComesBackIsSaidAgain) {
+    UseServer(1024, 768, {TenBitPanel});
+    const std::string path = DataPath("zelcalpu");
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    StartWatcher({"--watch", "-v", "zelcalpu"});
+    const std::string unreadable =
+        "zelcal-apply: cannot read " + path + ": not a regular file; waiting";
+    ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{unreadable});
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    WriteWholeFile(path, "40 990 60 980 0");
+    ASSERT_EQ(SaidLines(1).size(), 1u);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_EQ(SaidLines(2, true), (std::vector<std::string>{unreadable, unreadable}));
+    EXPECT_EQ(Stop().status, 0);
 }
 
 // The panel gone between the choice and the change, as the preloaded
