@@ -64,19 +64,49 @@ class WatchRunTest : public RealPanelFixture {
         XSync(dpy, False);
     }
 
-    // Waits until the watcher waits in poll, on the X connection, its
-    // signals and the data file, with no timeout: poll(fds, 3, -1) or
-    // ppoll(fds, 3, NULL, ...), as the kernel says. `call` is what it says.
-    bool WaitsInPoll(std::string &call) {
+    // What the kernel says the watcher waits in: the call and its first
+    // arguments, as "/proc/PID/syscall" gives them.
+    bool WaitsIn(std::string &call,
+                 const std::function<bool(const std::string &number, const std::string &count,
+                                          const std::string &timeout)> &is) {
         return WaitFor([&] {
             call = ReadWholeFile("/proc/" + std::to_string(watcher.pid) + "/syscall");
             std::istringstream words(call);
             std::string number, fds, count, timeout;
             words >> number >> fds >> count >> timeout;
+            return is(number, count, timeout);
+        });
+    }
+
+    // Waits until the watcher waits for the next change: in poll, on the X
+    // connection, its signals and the data file, with no timeout, as
+    // poll(fds, 3, -1) or ppoll(fds, 3, NULL, ...).
+    bool WaitsInPoll(std::string &call) {
+        return WaitsIn(call, [](const std::string &number, const std::string &count,
+                                const std::string &timeout) {
             return count == "0x3" && ((number == "7" && (timeout == "0xffffffff" ||
                                                          timeout == "0xffffffffffffffff")) ||
                                       (number == "271" && timeout == "0x0"));
         });
+    }
+
+    // A change, and all the watcher makes of it, whatever the timing: the
+    // change is made while the X server is held, the watcher is seen waiting
+    // for the server in what it does of it (Xlib's poll on the connection
+    // alone), then the server is let go and the watcher seen waiting for the
+    // next change.
+    void HeardOf(Display *held, const std::function<void()> &change) {
+        XGrabServer(held);
+        XSync(held, False);
+        change();
+        std::string call;
+        EXPECT_TRUE(WaitsIn(call, [](const std::string &number, const std::string &count,
+                                     const std::string &) {
+            return count == "0x1" && (number == "7" || number == "271");
+        })) << call;
+        XUngrabServer(held);
+        XSync(held, False);
+        EXPECT_TRUE(WaitsInPoll(call)) << call;
     }
 
     // Ends the watcher as a session would, and returns how it ended.
@@ -195,9 +225,11 @@ TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
     ASSERT_EQ(SaidLines(1).size(), 1u);
 
     SetMatrix(a.name, Identity);
-    FloatDevice(DeviceId(b.name));
-    AttachDevice(DeviceId(b.name));
-    // The watcher hears of the next before anything it might do of these.
+    HeardOf(dpy, [&] {
+        FloatDevice(DeviceId(b.name));
+        AttachDevice(DeviceId(b.name));
+    });
+    EXPECT_EQ(MatrixOf(a.name), Identity);
     FloatDevice(DeviceId(a.name));
     AttachDevice(DeviceId(a.name));
     ASSERT_TRUE(KeptUp({"--device", "Panel A", "zelcalpu"}, a.name));
@@ -267,8 +299,11 @@ TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
     const std::string noPanel = "zelcal-apply: no touch panel: no enabled absolute pointer device "
                                 "other than XTEST; waiting";
     ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{noPanel});
+    Display *xvfbDisplay = XOpenDisplay(xvfb->display.c_str());
+    ASSERT_NE(xvfbDisplay, nullptr);
     for (const char *calibration : {"41 990 60 980 0", "42 990 60 980 0", "43 990 60 980 0"})
-        WriteWholeFile(path, calibration);
+        HeardOf(xvfbDisplay, [&] { WriteWholeFile(path, calibration); });
+    XCloseDisplay(xvfbDisplay);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     std::vector<std::string> lines = SaidLines(2, true);
@@ -326,11 +361,10 @@ TEST_F(WatchRunTest, AClosedStandardErrorDoesNotBreakIt) {
     ProgramOptions options;
     options.standardErrorClosed = true;
     StartWatcher({"--watch", "-v", "zelcalpu"}, options);
-    // Says it cannot read the data file, to the closed standard error; then
-    // the file is mended.
-    ASSERT_TRUE(WaitFor([&] {
-        return access(("/proc/" + std::to_string(watcher.pid) + "/fd/2").c_str(), F_OK) == 0;
-    }));
+    // Says it cannot read the data file, to the closed standard error, and
+    // waits; then the file is mended.
+    std::string call;
+    ASSERT_TRUE(WaitsInPoll(call)) << call;
     ASSERT_EQ(rmdir(path.c_str()), 0);
     WriteWholeFile(path, "40 990 60 980 0");
     ASSERT_TRUE(KeptUp({"zelcalpu"}));
