@@ -3,6 +3,8 @@
 #include "harness/FileContents.h"
 #include "harness/VirtualScreen.h"
 
+#include <X11/extensions/XI2proto.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -424,10 +426,38 @@ TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
     const std::string &err = run.err;
-    EXPECT_EQ(err.rfind("zelcal-apply: the X server refused request ", 0), 0u) << err;
+    // The request by its major code, XInput's, and its minor one,
+    // XIChangeProperty's.
+    int xinput = 0, event, error;
+    ASSERT_TRUE(XQueryExtension(dpy, "XInputExtension", &xinput, &event, &error));
+    EXPECT_EQ(err.rfind("zelcal-apply: the X server refused request " + std::to_string(xinput) +
+                            "." + std::to_string(X_XIChangeProperty) + ": ",
+                        0),
+              0u)
+        << err;
     EXPECT_NE(err.find("BadDevice"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     std::printf("%s", err.c_str());
+}
+
+// A device with no transformation matrix to set, as the preloaded library
+// makes every device seem: said so, and nothing set.
+TEST_F(ApplyRunTest, ADeviceWithoutAMatrixIsRefused) {
+    UseServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    ASSERT_EQ(Apply({"--reset"}).status, 0);
+    ProgramOptions options;
+    options.display = server->display;
+    options.arguments = {"zelcalpu"};
+    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_NO_MATRIX,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    ApplyRun run = RunApply(options);
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1);
+    EXPECT_EQ(
+        run.err,
+        "zelcal-apply: 'Zelcal test panel' has no Coordinate Transformation Matrix property\n");
+    EXPECT_EQ(MatrixOf(TenBitPanel.name), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 }
 
 TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {

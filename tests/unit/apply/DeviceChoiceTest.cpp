@@ -26,6 +26,8 @@ const InputDevice Off{10, "Panel Off", InputDevice::Disabled, 0, 1023, 0, 1023};
 const InputDevice Adrift{11, "Panel Adrift", InputDevice::Floating, 0, 1023, 0, 1023};
 const InputDevice NamedSeven{12, "7", InputDevice::Panel, 0, 1023, 0, 1023};
 const InputDevice NamedSix{6, "6", InputDevice::Panel, 0, 1023, 0, 1023};
+const InputDevice Keyboard{3, "Virtual core keyboard", InputDevice::NoPanel, 0, 0, 0, 0};
+const InputDevice MicroTouch{14, "3M MicroTouch", InputDevice::Panel, 0, 1023, 0, 1023};
 
 TEST(DeviceChoiceTest, ThePanelIsTheOnlyAbsolutePointerOrTheOneAskedFor) {
     // clang-format off
@@ -37,6 +39,9 @@ TEST(DeviceChoiceTest, ThePanelIsTheOnlyAbsolutePointerOrTheOneAskedFor) {
         {"by id", {Master, PanelA, PanelB}, "6", DeviceChoice::Chosen, 1, "'Panel A' (id 6), 'Panel B' (id 7)"},
         {"no such name", {Master, PanelA}, "Panel C", DeviceChoice::NoSuchDevice, -1, "'Panel A' (id 6)"},
         {"no such id", {Master, PanelA}, "66", DeviceChoice::NoSuchDevice, -1, "'Panel A' (id 6)"},
+        // Digits that only begin a name are no id.
+        {"digits, then more", {Master, PanelA}, "6x", DeviceChoice::NoSuchDevice, -1, "'Panel A' (id 6)"},
+        {"a name that begins with an id", {Master, Keyboard, MicroTouch}, "3M MicroTouch", DeviceChoice::Chosen, 2, "'3M MicroTouch' (id 14)"},
         {"not a panel", {Master, Xtest, PanelA}, "4", DeviceChoice::NotAPanel, 1, "'Panel A' (id 6)"},
         {"two of the name asked for", {Master, PanelA, PanelB, Twin}, "Panel A", DeviceChoice::Several, -1, "'Panel A' (id 6), 'Panel A' (id 9)"},
         // 2^32 + 6 would wrap round to id 6 through a plain conversion.

@@ -36,6 +36,11 @@ const Case Cases[] = {
     // truncation falls (maxy 1023, miny 273); dividing first gives one unit less.
     {"multiply first, then divide (10-bit)", PROFILE_10BIT, 1920, 1080, 37, 1597, 107, 1030, std::nullopt, {0, 895, 53, 1023}},
     {"multiply first, then divide (12-bit)", PROFILE_12BIT, 800, 600, 165, 794, 80, 546, std::nullopt, {568, 4095, 273, 3999}},
+    // Each of the four conversions on its own: dividing first moves a
+    // truncation in these, and only in its own line's.
+    {"multiply first, then divide: the left touch", PROFILE_10BIT, 1068, 402, 194, 913, 69, 316, CalibrationRange{54, 977, 142, 925}, {188, 876, 250, 783}},
+    {"multiply first, then divide: the right touch", PROFILE_12BIT, 1240, 1407, 261, 960, 109, 1181, CalibrationRange{105, 4011, 187, 4093}, {738, 3318, 234, 3721}},
+    {"multiply first, then divide: the top touch", PROFILE_12BIT, 2371, 1106, 388, 2023, 80, 1012, CalibrationRange{49, 3928, 101, 4054}, {454, 3588, 100, 4003}},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "text/PrintableText.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -18,6 +19,8 @@ TEST(PrintableTextTest, ControlCharactersAreWrittenAsEscapes) {
         {"line break and tab", "a\nb\tc\r", "a\\x0ab\\x09c\\x0d"},
         {"delete", "a\x7f", "a\\x7f"},
         {"C1 control in UTF-8 (CSI)", "a\xc2\x9b" "2J", "a\\xc2\\x9b2J"},
+        {"the first C1 control", "a\xc2\x80", "a\\xc2\\x80"},
+        {"the last C1 control", "a\xc2\x9f", "a\\xc2\\x9f"},
         {"a C2 that is no control", "\xc2\xa9 2026", "\xc2\xa9 2026"},
         {"empty", "", ""},
     };
@@ -26,12 +29,31 @@ TEST(PrintableTextTest, ControlCharactersAreWrittenAsEscapes) {
         EXPECT_EQ(std::string(PrintableText(c.text.c_str()).text), c.shown) << c.what;
 }
 
+// Cut where the next piece would leave no room for "..." and the
+// terminator, never inside an escape, and never beyond the buffer.
 TEST(PrintableTextTest, ATooLongNameIsCutWithAnEllipsis) {
-    std::string name(5000, '\x01');
-    std::string shown = PrintableText(name.c_str()).text;
-    EXPECT_LT(shown.size(), sizeof(Printable::text));
-    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-    EXPECT_EQ(shown.substr(0, 8), "\\x01\\x01");
+    std::string repeated;
+    for (int i = 0; i < 127; ++i)
+        repeated += "\\xc2\\x9f";
+    // clang-format off
+    const struct {
+        const char *what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"as long as there is room", std::string(1020, 'a'), std::string(1020, 'a')},
+        {"one more", std::string(1021, 'a'), std::string(1020, 'a') + "..."},
+        {"much longer", std::string(5000, 'a'), std::string(1020, 'a') + "..."},
+        {"escapes", std::string(5000, '\x01'), [] { std::string s; for (int i = 0; i < 255; ++i) s += "\\x01"; return s + "..."; }()},
+        {"C1 escapes", [] { std::string s; for (int i = 0; i < 1000; ++i) s += "\xc2\x9f"; return s; }(), repeated + "..."},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        const Printable shown = PrintableText(c.text.c_str());
+        const std::size_t length = strnlen(shown.text, sizeof shown.text);
+        ASSERT_LT(length, sizeof shown.text) << c.what << ": not terminated";
+        EXPECT_EQ(std::string(shown.text, length), c.shown) << c.what;
+    }
 }
 
 } // namespace
