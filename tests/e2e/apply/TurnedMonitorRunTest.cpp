@@ -1,0 +1,238 @@
+// Before any X header: Xlib's None and Bool macros would break it.
+#include <gtest/gtest.h>
+
+#include "harness/FileContents.h"
+#include "harness/NestedWeston.h"
+#include "harness/ProgramRun.h"
+#include "harness/VirtualScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Matrix = std::vector<double>; // row by row, 3 by 3
+
+Matrix Multiply(const Matrix &a, const Matrix &b) {
+    Matrix product(9, 0.0);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            for (int k = 0; k < 3; ++k)
+                product[3 * row + column] += a[3 * row + k] * b[3 * k + column];
+    return product;
+}
+
+// What a command printed on its standard output, and whether it succeeded.
+std::string Output(const std::string &command, bool &succeeded) {
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, got);
+    succeeded = pipe && pclose(pipe) == 0;
+    return text;
+}
+
+struct Turned {
+    const char *transform; // weston.ini's word for the turned output
+    int outputs;           // 1: it alone; 2: right of one that is not turned
+};
+
+void PrintTo(const Turned &c, std::ostream *os) {
+    *os << c.transform << (c.outputs == 1 ? ", one output" : ", a second output");
+}
+
+// zelcal-apply on a server whose outputs are turned for real: Xwayland under
+// weston, nested in a virtual screen. The sandbox folder holds the data file.
+class TurnedMonitorFixture : public ::testing::Test {
+  protected:
+    void Start(const std::vector<std::string> &transforms) {
+        const std::string sandbox = ZELCAL_SANDBOX_ETC;
+        ASSERT_EQ(std::system(("rm -rf '" + sandbox + "' && mkdir -p '" + sandbox + "'").c_str()),
+                  0);
+        host = StartVirtualScreen(2400, 1400);
+        weston = StartNestedWeston(host.display, transforms);
+        dpy = XOpenDisplay(weston.display.c_str());
+        ASSERT_NE(dpy, nullptr) << "cannot connect to Xwayland on " << weston.display;
+        int major = 2, minor = 0;
+        ASSERT_EQ(XIQueryVersion(dpy, &major, &minor), Success);
+        // Xwayland's absolute pointer, "xwayland-pointer:NN".
+        int count = 0;
+        XIDeviceInfo *info = XIQueryDevice(dpy, XIAllDevices, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::strncmp(info[i].name, "xwayland-pointer:", 17) == 0)
+                device = info[i].deviceid;
+        XIFreeDeviceInfo(info);
+        ASSERT_GT(device, 0) << "Xwayland has no absolute pointer";
+    }
+
+    void TearDown() override {
+        if (dpy)
+            XCloseDisplay(dpy);
+        StopNestedWeston(weston);
+        StopVirtualScreen(host);
+    }
+
+    std::vector<float> MatrixInEffect() {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char *data = nullptr;
+        XIGetProperty(dpy, device, XInternAtom(dpy, "Coordinate Transformation Matrix", False), 0,
+                      9, False, AnyPropertyType, &type, &format, &items, &after, &data);
+        std::vector<float> values;
+        if (data && format == 32 && items == 9) {
+            values.resize(9);
+            std::memcpy(values.data(), data, 9 * sizeof(float));
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    void SetMatrix(const std::vector<float> &values) {
+        XIChangeProperty(dpy, device, XInternAtom(dpy, "Coordinate Transformation Matrix", False),
+                         XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
+                         reinterpret_cast<unsigned char *>(const_cast<float *>(values.data())), 9);
+        XSync(dpy, False);
+    }
+
+    // zelcal-apply, the copy built for the tests, on this panel.
+    ProgramEnd Apply(std::vector<std::string> arguments, std::string *out = nullptr) {
+        arguments.insert(arguments.begin(), {"--device", std::to_string(device)});
+        ProgramOptions options;
+        options.display = weston.display;
+        options.arguments = arguments;
+        RunningProgram apply =
+            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+        auto end = WaitForEnd(apply);
+        EXPECT_EQ(StandardError(apply), "");
+        if (out)
+            *out = StandardOutput(apply);
+        return end.value_or(ProgramEnd{});
+    }
+
+    // The matrix the configuration printed with these arguments holds.
+    std::vector<float> Printed(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--print-config");
+        std::string config;
+        EXPECT_EQ(Apply(arguments, &config).status, 0);
+        const std::string option = "\tOption \"TransformationMatrix\" \"";
+        std::size_t at = config.find(option);
+        std::vector<float> values;
+        std::istringstream numbers(at == std::string::npos ? ""
+                                                           : config.substr(at + option.size()));
+        for (float value; values.size() < 9 && numbers >> value;)
+            values.push_back(value);
+        return values;
+    }
+
+    std::string Command(const std::string &words) {
+        return "DISPLAY=" + weston.display + " " + words + " 2>/dev/null";
+    }
+
+    VirtualScreen host;
+    NestedWeston weston;
+    Display *dpy = nullptr;
+    int device = -1;
+};
+
+class TurnedMonitorTest : public TurnedMonitorFixture,
+                          public ::testing::WithParamInterface<Turned> {};
+
+// The matrix zelcal-apply sets is the one `xinput map-to-output` sets for
+// the monitor, the same float for float, and with a data file that one
+// composed with the calibration in the monitor's own coordinates; the
+// printed configuration holds what was set.
+TEST_P(TurnedMonitorTest, TheMatrixIsXinputsComposedWithTheCalibration) {
+    const Turned &c = GetParam();
+    Start(c.outputs == 1 ? std::vector<std::string>{c.transform}
+                         : std::vector<std::string>{"normal", c.transform});
+    if (HasFatalFailure())
+        return;
+    const std::string output = c.outputs == 1 ? "XWAYLAND0" : "XWAYLAND1";
+    // Xwayland has no primary: on two outputs the monitor is named.
+    const std::vector<std::string> where =
+        c.outputs == 1 ? std::vector<std::string>{} : std::vector<std::string>{"--output", output};
+
+    bool ran;
+    Output(Command("xinput map-to-output " + std::to_string(device) + " " + output), ran);
+    ASSERT_TRUE(ran) << "xinput map-to-output failed";
+    const std::vector<float> xinput = MatrixInEffect();
+    ASSERT_EQ(xinput.size(), 9u);
+
+    // Where the monitor is on the screen, as xrandr says.
+    const std::string xrandr = Output(Command("xrandr"), ran);
+    std::smatch screen, place;
+    ASSERT_TRUE(std::regex_search(xrandr, screen, std::regex("current (\\d+) x (\\d+)"))) << xrandr;
+    ASSERT_TRUE(std::regex_search(
+        xrandr, place,
+        std::regex(output + " connected (?:primary )?(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)")))
+        << xrandr;
+    const double W = std::stod(screen[1]), H = std::stod(screen[2]);
+    const double w = std::stod(place[1]), h = std::stod(place[2]);
+    const double x = std::stod(place[3]), y = std::stod(place[4]);
+
+    // Without a calibration: xinput's very matrix.
+    SetMatrix({2, 0, 0, 0, 2, 0, 0, 0, 1});
+    std::vector<std::string> reset = where;
+    reset.push_back("--reset");
+    ASSERT_EQ(Apply(reset).status, 0);
+    EXPECT_EQ(MatrixInEffect(), xinput);
+    EXPECT_EQ(Printed(reset), MatrixInEffect());
+
+    // With a calibration of the 10-bit panel: raw r of 1024 units at
+    // (r - 40) / (990 - 40) of the monitor's width, likewise (60, 980) in
+    // its height, before the monitor's turn and place, which xinput's matrix
+    // is: placement . calibration . placement^-1 . xinput.
+    WriteWholeFile(std::string(ZELCAL_SANDBOX_ETC) + "/ZeltDataP", "40 990 60 980 0");
+    std::vector<std::string> calibrated = where;
+    calibrated.push_back("zelcalpu");
+    ASSERT_EQ(Apply(calibrated).status, 0);
+    const Matrix placement{w / W, 0, x / W, 0, h / H, y / H, 0, 0, 1};
+    const Matrix unplaced{W / w, 0, -x / w, 0, H / h, -y / h, 0, 0, 1};
+    const Matrix calibration{1024.0 / 950, 0, -40.0 / 950, 0, 1024.0 / 920, -60.0 / 920, 0, 0, 1};
+    const Matrix expected = Multiply(
+        placement, Multiply(calibration, Multiply(unplaced, Matrix(xinput.begin(), xinput.end()))));
+    const std::vector<float> set = MatrixInEffect();
+    ASSERT_EQ(set.size(), 9u);
+    // Within the single precision the server holds the matrix in.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(set[i], expected[i], 1e-6) << "[" << i << "]";
+    EXPECT_EQ(Printed(calibrated), set);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Transforms, TurnedMonitorTest, ::testing::Values(
+    Turned{"normal", 1}, Turned{"rotate-90", 1}, Turned{"rotate-180", 1}, Turned{"rotate-270", 1},
+    Turned{"flipped", 1}, Turned{"flipped-rotate-90", 1}, Turned{"flipped-rotate-180", 1}, Turned{"flipped-rotate-270", 1},
+    Turned{"normal", 2}, Turned{"rotate-90", 2}, Turned{"rotate-180", 2}, Turned{"rotate-270", 2},
+    Turned{"flipped", 2}, Turned{"flipped-rotate-90", 2}, Turned{"flipped-rotate-180", 2}, Turned{"flipped-rotate-270", 2}));
+// clang-format on
+
+using TurnedMonitorRunTest = TurnedMonitorFixture;
+
+// A monitor of several outputs is turned as its first output is.
+TEST_F(TurnedMonitorRunTest, AMonitorOfTwoOutputsIsTurnedAsItsFirst) {
+    Start({"rotate-90", "normal"});
+    if (HasFatalFailure())
+        return;
+    bool ran;
+    Output(Command("xrandr --setmonitor BOTH auto XWAYLAND0,XWAYLAND1"), ran);
+    ASSERT_TRUE(ran);
+    std::string out;
+    ASSERT_EQ(Apply({"-v", "--output", "BOTH", "--reset"}, &out).status, 0);
+    EXPECT_NE(out.find("zelcal-apply: area: monitor BOTH, 1624x1024+0+0 of a 1624x1024 screen, "
+                       "rotation left\n"),
+              std::string::npos)
+        << out;
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "NestedWeston.h"
+
+#include "FileContents.h"
+#include "WaitFor.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const NestedWeston &weston, const std::string &what) {
+    std::fprintf(stderr, "cannot start weston with Xwayland: %s\n%s\n", what.c_str(),
+                 ReadWholeFile(weston.dir + "/weston.log").c_str());
+    std::abort();
+}
+
+} // namespace
+
+NestedWeston StartNestedWeston(const std::string &hostDisplay,
+                               const std::vector<std::string> &transforms) {
+    NestedWeston weston;
+    char dir[] = "/tmp/zelcal-weston.XXXXXX";
+    if (!mkdtemp(dir))
+        Fail(weston, "no temporary folder");
+    weston.dir = dir;
+    chmod(dir, 0700);
+    std::ofstream config(weston.dir + "/weston.ini");
+    config << "[core]\nxwayland=true\n";
+    for (std::size_t i = 0; i < transforms.size(); ++i)
+        config << "[output]\nname=X" << i + 1 << "\ntransform=" << transforms[i] << "\n";
+    config.close();
+
+    const std::string log = weston.dir + "/weston.log";
+    const std::string outputs = "--output-count=" + std::to_string(transforms.size());
+    const std::string configArgument = "--config=" + weston.dir + "/weston.ini";
+    const std::string logArgument = "--log=" + log;
+    weston.pid = fork();
+    if (weston.pid < 0)
+        Fail(weston, "fork");
+    if (weston.pid == 0) {
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        setsid();
+        // Whatever becomes of the test, weston (and Xwayland with it) ends
+        // with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setenv("XDG_RUNTIME_DIR", weston.dir.c_str(), 1);
+        setenv("DISPLAY", hostDisplay.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", outputs.c_str(),
+               configArgument.c_str(), logArgument.c_str(), "--socket=zelcal", nullptr);
+        _exit(127);
+    }
+    // The log names Xwayland's display once weston listens for X clients;
+    // the first of them starts it.
+    const std::regex listening("xserver listening on display (:[0-9]+)");
+    std::smatch found;
+    bool ended = false;
+    bool ready = WaitFor(
+        [&] {
+            int status;
+            if (waitpid(weston.pid, &status, WNOHANG) == weston.pid) {
+                ended = true;
+                return true;
+            }
+            const std::string text = ReadWholeFile(log);
+            if (!std::regex_search(text, found, listening))
+                return false;
+            weston.display = found[1];
+            return true;
+        },
+        std::chrono::seconds(60));
+    if (ended) {
+        weston.pid = -1;
+        Fail(weston, "weston ended (is the weston package installed?)");
+    }
+    if (!ready)
+        Fail(weston, "no Xwayland display within a minute");
+    return weston;
+}
+
+void StopNestedWeston(NestedWeston &weston) {
+    if (weston.pid > 0) {
+        kill(weston.pid, SIGTERM);
+        waitpid(weston.pid, nullptr, 0);
+    }
+    weston.pid = -1;
+    if (!weston.dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(weston.dir, ignored);
+    }
+    weston.dir.clear();
+}
