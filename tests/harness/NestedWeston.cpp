@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,8 +63,7 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
     }
     // The log names Xwayland's display once weston listens for X clients;
     // the first of them starts it.
-    const std::regex listening("xserver listening on display (:[0-9]+)");
-    std::smatch found;
+    const std::string listening = "xserver listening on display :";
     bool ended = false;
     bool ready = WaitFor(
         [&] {
@@ -75,9 +73,11 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
                 return true;
             }
             const std::string text = ReadWholeFile(log);
-            if (!std::regex_search(text, found, listening))
+            std::size_t at = text.find(listening);
+            if (at == std::string::npos)
                 return false;
-            weston.display = found[1];
+            at += listening.size() - 1;
+            weston.display = text.substr(at, text.find_first_not_of("0123456789", at + 1) - at);
             return true;
         },
         std::chrono::seconds(60));

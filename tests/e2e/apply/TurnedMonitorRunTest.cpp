@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,17 +167,18 @@ TEST_P(TurnedMonitorTest, TheMatrixIsXinputsComposedWithTheCalibration) {
     const std::vector<float> xinput = MatrixInEffect();
     ASSERT_EQ(xinput.size(), 9u);
 
-    // Where the monitor is on the screen, as xrandr says.
+    // Where the monitor is on the screen, as xrandr says: "current 1624 x
+    // 1024", "XWAYLAND1 connected 600x1024+1024+0".
     const std::string xrandr = Output(Command("xrandr"), ran);
-    std::smatch screen, place;
-    ASSERT_TRUE(std::regex_search(xrandr, screen, std::regex("current (\\d+) x (\\d+)"))) << xrandr;
-    ASSERT_TRUE(std::regex_search(
-        xrandr, place,
-        std::regex(output + " connected (?:primary )?(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)")))
+    double W = 0, H = 0, w = 0, h = 0, x = 0, y = 0;
+    const std::size_t current = xrandr.find("current ");
+    const std::size_t connected = xrandr.find(output + " connected ");
+    ASSERT_TRUE(current != std::string::npos && connected != std::string::npos) << xrandr;
+    ASSERT_EQ(std::sscanf(xrandr.c_str() + current, "current %lf x %lf", &W, &H), 2) << xrandr;
+    ASSERT_EQ(std::sscanf(xrandr.c_str() + connected + output.size(), " connected %lfx%lf+%lf+%lf",
+                          &w, &h, &x, &y),
+              4)
         << xrandr;
-    const double W = std::stod(screen[1]), H = std::stod(screen[2]);
-    const double w = std::stod(place[1]), h = std::stod(place[2]);
-    const double x = std::stod(place[3]), y = std::stod(place[4]);
 
     // Without a calibration: xinput's very matrix.
     SetMatrix({2, 0, 0, 0, 2, 0, 0, 0, 1});
