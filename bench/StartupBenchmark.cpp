@@ -5,6 +5,7 @@
 // server can run (root, and its dummy drivers), the first frame once more on
 // a screen of one monitor and of two.
 
+#include "Figures.h"
 #include "harness/FakeInput.h"
 #include "harness/ProgramRun.h"
 #include "harness/RealXServer.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int W = 1024;
 constexpr int H = 768;
 
@@ -70,27 +70,6 @@ bool WaitUntilShown(Display *dpy, const std::vector<Probe> &probes) {
     return false;
 }
 
-long StatusField(pid_t pid, const char *field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::string(field).size() + 1);
-    return -1;
-}
-
-double CpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i)
-        fields >> skip;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
-
 // Returns once the program has handled every event sent to it so far: an
 // exposure queued behind them must clear a mark drawn on its window.
 bool CatchUp(Display *dpy) {
@@ -99,18 +78,6 @@ bool CatchUp(Display *dpy) {
         return false;
     SpoilAndExpose(dpy, w);
     return WaitUntilShown(dpy, {{530, 130, 0xffffff}});
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // The first frame on a real X server, on one monitor and then on two, next

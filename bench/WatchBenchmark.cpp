@@ -4,8 +4,10 @@
 // each change leads to; resident memory across many changes; CPU used while
 // nothing changes.
 
+#include "Figures.h"
 #include "harness/ProgramRun.h"
 #include "harness/RealXServer.h"
+#include "harness/XIEventWait.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,39 +24,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-long StatusField(pid_t pid, const char *field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::string(field).size() + 1);
-    return -1;
-}
-
-double CpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i)
-        fields >> skip;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
-}
 
 int PanelId(Display *dpy, const char *name) {
     int count = 0, id = -1;
@@ -69,28 +37,14 @@ int PanelId(Display *dpy, const char *name) {
 
 // Waits for the server to tell of a change of the panel's matrix; false
 // after 10 s.
-bool MatrixChanged(Display *dpy, int opcode, Atom matrix) {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        while (XPending(dpy)) {
-            XEvent event;
-            XNextEvent(dpy, &event);
-            XGenericEventCookie *cookie = &event.xcookie;
-            if (cookie->type != GenericEvent || cookie->extension != opcode ||
-                !XGetEventData(dpy, cookie))
-                continue;
-            bool ours = cookie->evtype == XI_PropertyEvent &&
-                        static_cast<XIPropertyEvent *>(cookie->data)->property == matrix;
-            XFreeEventData(dpy, cookie);
-            if (ours)
-                return true;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd wait{ConnectionNumber(dpy), POLLIN, 0};
-        poll(&wait, 1, static_cast<int>(left.count()));
-    }
+bool MatrixChanged(Display *dpy, Atom matrix) {
+    return WaitForXIEvent(
+        dpy,
+        [&](const XGenericEventCookie &cookie) {
+            return cookie.evtype == XI_PropertyEvent &&
+                   static_cast<const XIPropertyEvent *>(cookie.data)->property == matrix;
+        },
+        std::chrono::seconds(10));
 }
 
 } // namespace
@@ -112,8 +66,7 @@ int main(int argc, char **argv) {
         return 1;
     std::ofstream(std::string(ZELCAL_BENCH_ETC) + "/ZeltDataP") << "40 990 60 980 0";
 
-    int opcode, event, error, major = 2, minor = 0;
-    XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error);
+    int major = 2, minor = 0;
     XIQueryVersion(dpy, &major, &minor);
     const int panel = PanelId(dpy, panelName);
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -127,21 +80,22 @@ int main(int argc, char **argv) {
     options.display = xorg.display;
     options.arguments = {"--watch", "--verbose", "--output", "DUMMY1", "zelcalpu"};
     RunningProgram watcher = StartProgram(ZELCAL_BENCH_APPLY, options);
-    if (!MatrixChanged(dpy, opcode, matrix))
+    if (!MatrixChanged(dpy, matrix))
         return 1;
 
     // DUMMY1, the panel's monitor, moves below DUMMY0 and back: each move
     // moves the matrix.
-    auto change = [&](int i) {
+    int moves = 0;
+    auto change = [&] {
         return Xrandr(xorg, std::string("--output DUMMY1 ") +
-                                (i % 2 ? "--right-of DUMMY0" : "--below DUMMY0"));
+                                (moves++ % 2 ? "--right-of DUMMY0" : "--below DUMMY0"));
     };
     std::vector<double> latencies;
     for (int i = 0; i < changes; ++i) {
-        if (!change(i))
+        if (!change())
             return 1;
         Clock::time_point returned = Clock::now();
-        if (!MatrixChanged(dpy, opcode, matrix)) {
+        if (!MatrixChanged(dpy, matrix)) {
             std::fprintf(stderr, "change %d: the matrix did not move\n", i);
             return 1;
         }
@@ -161,7 +115,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < soak; ++i) {
         // Its lines read as they come, or a full pipe would stop it.
         StandardOutput(watcher);
-        if (!change(i) || !MatrixChanged(dpy, opcode, matrix)) {
+        if (!change() || !MatrixChanged(dpy, matrix)) {
             std::fprintf(stderr, "change %d of %d: the matrix did not move\n", i, soak);
             return 1;
         }

@@ -8,13 +8,22 @@
 
 namespace {
 
+// Locks the display and starts a RandR request: the extension's code,
+// RandR's own for the request, and room for the rest, which the caller
+// fills in.
+template <typename Request>
+Request *StartRequest(Display *dpy, int opcode, CARD8 minor, std::size_t size) {
+    LockDisplay(dpy);
+    auto *req = static_cast<Request *>(_XGetRequest(dpy, minor, size));
+    req->reqType = static_cast<CARD8>(opcode);
+    req->randrReqType = minor;
+    return req;
+}
+
 // Whether the server speaks RandR 1.5 or later, asked once.
 bool KnowsMonitors(Display *dpy, int opcode) {
-    LockDisplay(dpy);
-    xRRQueryVersionReq *req;
-    GetReq(RRQueryVersion, req);
-    req->reqType = static_cast<CARD8>(opcode);
-    req->randrReqType = X_RRQueryVersion;
+    auto *req =
+        StartRequest<xRRQueryVersionReq>(dpy, opcode, X_RRQueryVersion, sz_xRRQueryVersionReq);
     req->majorVersion = 1;
     req->minorVersion = 5;
     xRRQueryVersionReply reply;
@@ -65,11 +74,8 @@ int QueryActiveMonitors(Display *dpy, ActiveMonitor *monitors, int max) {
     const RandR &randr = RandROf(dpy);
     if (!randr.monitors)
         return -1;
-    LockDisplay(dpy);
-    xRRGetMonitorsReq *req;
-    GetReq(RRGetMonitors, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRGetMonitors;
+    auto *req =
+        StartRequest<xRRGetMonitorsReq>(dpy, randr.opcode, X_RRGetMonitors, sz_xRRGetMonitorsReq);
     req->window = RootWindow(dpy, 0);
     req->get_active = xTrue;
     xRRGetMonitorsReply reply;
@@ -104,11 +110,8 @@ unsigned long QueryPrimaryOutput(Display *dpy) {
     const RandR &randr = RandROf(dpy);
     if (!randr.present)
         return 0;
-    LockDisplay(dpy);
-    xRRGetOutputPrimaryReq *req;
-    GetReq(RRGetOutputPrimary, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRGetOutputPrimary;
+    auto *req = StartRequest<xRRGetOutputPrimaryReq>(dpy, randr.opcode, X_RRGetOutputPrimary,
+                                                     sz_xRRGetOutputPrimaryReq);
     req->window = RootWindow(dpy, 0);
     xRRGetOutputPrimaryReply reply;
     unsigned long output = 0;
@@ -123,11 +126,8 @@ bool QueryScreenOutputs(Display *dpy, ScreenOutputs &outputs) {
     outputs.count = 0;
     if (!randr.present)
         return false;
-    LockDisplay(dpy);
-    xRRGetScreenResourcesCurrentReq *req;
-    GetReq(RRGetScreenResourcesCurrent, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRGetScreenResourcesCurrent;
+    auto *req = StartRequest<xRRGetScreenResourcesCurrentReq>(
+        dpy, randr.opcode, X_RRGetScreenResourcesCurrent, sz_xRRGetScreenResourcesCurrentReq);
     req->window = RootWindow(dpy, 0);
     xRRGetScreenResourcesCurrentReply reply;
     if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xFalse)) {
@@ -157,11 +157,8 @@ bool QueryOutputInfo(Display *dpy, unsigned long output, unsigned long config, O
     info = {};
     if (!randr.present)
         return false;
-    LockDisplay(dpy);
-    xRRGetOutputInfoReq *req;
-    GetReq(RRGetOutputInfo, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRGetOutputInfo;
+    auto *req = StartRequest<xRRGetOutputInfoReq>(dpy, randr.opcode, X_RRGetOutputInfo,
+                                                  sz_xRRGetOutputInfoReq);
     req->output = static_cast<CARD32>(output);
     req->configTimestamp = static_cast<CARD32>(config);
     xRRGetOutputInfoReply reply;
@@ -194,11 +191,8 @@ bool QueryCrtcInfo(Display *dpy, unsigned long crtc, unsigned long config, CrtcI
     info = {};
     if (!randr.present || crtc == 0)
         return false;
-    LockDisplay(dpy);
-    xRRGetCrtcInfoReq *req;
-    GetReq(RRGetCrtcInfo, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRGetCrtcInfo;
+    auto *req =
+        StartRequest<xRRGetCrtcInfoReq>(dpy, randr.opcode, X_RRGetCrtcInfo, sz_xRRGetCrtcInfoReq);
     req->crtc = static_cast<CARD32>(crtc);
     req->configTimestamp = static_cast<CARD32>(config);
     xRRGetCrtcInfoReply reply;
@@ -216,11 +210,8 @@ void SelectScreenChanges(Display *dpy, Window window) {
     const RandR &randr = RandROf(dpy);
     if (!randr.present)
         return;
-    LockDisplay(dpy);
-    xRRSelectInputReq *req;
-    GetReq(RRSelectInput, req);
-    req->reqType = static_cast<CARD8>(randr.opcode);
-    req->randrReqType = X_RRSelectInput;
+    auto *req =
+        StartRequest<xRRSelectInputReq>(dpy, randr.opcode, X_RRSelectInput, sz_xRRSelectInputReq);
     req->window = static_cast<CARD32>(window);
     req->enable = RRScreenChangeNotifyMask;
     UnlockDisplay(dpy);

@@ -2,14 +2,13 @@
 
 #include "FileContents.h"
 #include "WaitFor.h"
+#include "XServerStart.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,14 +45,8 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
     if (weston.pid < 0)
         Fail(weston, "fork");
     if (weston.pid == 0) {
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, 0);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        setsid();
-        // Whatever becomes of the test, weston (and Xwayland with it) ends
-        // with it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Xwayland ends with weston.
+        BecomeTestServer();
         setenv("XDG_RUNTIME_DIR", weston.dir.c_str(), 1);
         setenv("DISPLAY", hostDisplay.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");

@@ -18,6 +18,15 @@ namespace {
 
 } // namespace
 
+void BecomeTestServer() {
+    int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, 0);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint) {
     const std::string &name = command.at(0);
     int ready[2];
@@ -37,16 +46,7 @@ StartedServer StartXServer(const std::vector<std::string> &command, const std::s
         Fail(name, "fork");
     if (pid == 0) {
         close(ready[0]);
-        int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, 0);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        // A server of the machine's own kind must not take the test's terminal.
-        setsid();
-        // Whatever becomes of the test (a crash, an abort, a kill), the
-        // server ends with it. SIGKILL, as a server whose touch panel hung up
-        // with the test no longer answers SIGTERM.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        BecomeTestServer();
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -9,6 +9,13 @@ struct StartedServer {
     std::string display; // e.g. ":3"
 };
 
+// In a child that is about to become a server for a test: its output thrown
+// away, a session of its own so that it does not take the test's terminal,
+// and its end with the test's, whatever becomes of the test (a crash, an
+// abort, a kill). SIGKILL, as a server whose touch panel hung up with the
+// test no longer answers SIGTERM.
+void BecomeTestServer();
+
 // Starts the X server `command` (its name, then its arguments) on whatever
 // display number is free, its output thrown away and in a session of its
 // own, and waits until it accepts connections. Aborts the test program if it

@@ -419,9 +419,7 @@ TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     ProgramOptions options;
     options.display = server->display;
     options.arguments = {"zelcalpu"};
-    // The sanitizer runtime would rather come first; here it need not.
-    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_GONE_DEVICE,
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = Preloading(ZELCAL_GONE_DEVICE);
     ApplyRun run = RunApply(options);
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
@@ -449,8 +447,7 @@ TEST_F(ApplyRunTest, ADeviceWithoutAMatrixIsRefused) {
     ProgramOptions options;
     options.display = server->display;
     options.arguments = {"zelcalpu"};
-    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_NO_MATRIX,
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = Preloading(ZELCAL_NO_MATRIX);
     ApplyRun run = RunApply(options);
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);

@@ -109,6 +109,11 @@ ApplyRun RunApply(const ProgramOptions &options) {
     return run;
 }
 
+std::vector<std::string> Preloading(const char *library) {
+    // The sanitizer runtime would rather come first; here it need not.
+    return {std::string("LD_PRELOAD=") + library, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, std::string *err,
                                    std::string *out) {
     ProgramOptions options;

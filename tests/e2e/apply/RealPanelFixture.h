@@ -28,6 +28,10 @@ struct ApplyRun {
 };
 ApplyRun RunApply(const ProgramOptions &options);
 
+// The environment that loads `library` into zelcal-apply first, to stand in
+// for what no request can make a server do.
+std::vector<std::string> Preloading(const char *library);
+
 // Tests on a real X.Org server whose pointer is a real touch-panel driver
 // reading panels the test holds. Runs the programs built for the tests,
 // whose files live in a sandbox directory that every test starts empty.

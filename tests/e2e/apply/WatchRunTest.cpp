@@ -339,8 +339,7 @@ TEST_F(WatchRunTest, AnXErrorIsOneLineAndPasses) {
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     SetMatrix(TenBitPanel.name, Identity);
     ProgramOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + ZELCAL_GONE_DEVICE,
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = Preloading(ZELCAL_GONE_DEVICE);
     StartWatcher({"--watch", "zelcalpu"}, options);
     std::vector<std::string> lines = SaidLines(1, true);
     ASSERT_EQ(lines.size(), 1u);
