@@ -83,6 +83,9 @@ int main() {
     // falls between the answer and the watching.
     WatchLayoutChanges(d, PropertyChangeMask);
     TakeCalibrationArea(d);
+    // Asking for RandR's notification brings one at once, older than the
+    // area just found.
+    DrainLayoutChanges(d, KnownAreaRecordAtom());
     const ScreenArea &area = calibrationArea;
     int windowWidth = W, windowHeight = H;
 
