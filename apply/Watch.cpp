@@ -24,10 +24,10 @@ namespace {
 
 // What can move the matrix, as a set of bits.
 enum Change : unsigned {
-    AtStart = 1,
-    LayoutChanged = 2,
-    PanelArrived = 4,
-    DataFileChanged_ = 8,
+    StartedUp = 1,
+    LayoutMoved = 2,
+    PanelCame = 4,
+    DataFileMoved = 8,
 };
 
 // How long a burst of events may pause and still be one burst: one xrandr
@@ -95,14 +95,14 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
             XEvent event;
             XNextEvent(w.d, &event);
             if (IsLayoutChange(w.d, event, None))
-                changes |= LayoutChanged;
+                changes |= LayoutMoved;
             else
                 NoteArrivals(w, event);
         }
         if (w.file.fd >= 0 && DataFileChanged(w.file))
-            changes |= DataFileChanged_;
+            changes |= DataFileMoved;
         if (w.arrivals.count > arrivalsBefore)
-            changes |= PanelArrived;
+            changes |= PanelCame;
         if (changes || waited)
             return changes;
         pollfd fds[3] = {
@@ -137,10 +137,10 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
     const struct {
         unsigned change;
         const char *said;
-    } reasons[] = {{AtStart, "at start"},
-                   {LayoutChanged, "the layout changed"},
-                   {PanelArrived, "the panel came"},
-                   {DataFileChanged_, "the data file changed"}};
+    } reasons[] = {{StartedUp, "at start"},
+                   {LayoutMoved, "the layout changed"},
+                   {PanelCame, "the panel came"},
+                   {DataFileMoved, "the data file changed"}};
     std::size_t used = 0;
     text[0] = '\0';
     for (const auto &reason : reasons)
@@ -167,12 +167,12 @@ void Watch(Display *d, const ApplyOptions &options) {
     SelectPanelChanges(d);
 
     char lastProblem[sizeof(ApplyProblem::text)] = "";
-    unsigned changes = AtStart;
+    unsigned changes = StartedUp;
     for (;;) {
         // The rest of the burst, until it pauses.
         for (unsigned more; (more = TakeChanges(w, QuietMs)) != 0;)
             changes |= more;
-        if (changes == PanelArrived && !PanelAmong(w))
+        if (changes == PanelCame && !PanelAmong(w))
             changes = 0;
         w.arrivals.count = 0;
         if (changes) {

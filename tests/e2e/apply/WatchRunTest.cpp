@@ -212,6 +212,27 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
     EXPECT_EQ(StandardError(watcher), "");
 }
 
+// --watch --reset keeps the mapping onto the monitor alone applied.
+TEST_F(WatchRunTest, WithResetItKeepsTheMappingAloneApplied) {
+    UseOwnServer(1024, 768, {TenBitPanel}, 2400);
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
+    ASSERT_FALSE(mode.empty());
+    StartWatcher({"--watch", "-v", "--reset"});
+    ASSERT_TRUE(KeptUp({"--reset"}));
+    EXPECT_EQ(MatrixOf(TenBitPanel.name), Identity);
+    ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --left-of DUMMY0"));
+    ASSERT_TRUE(KeptUp({"--reset"}));
+    EXPECT_NE(MatrixOf(TenBitPanel.name), Identity);
+    std::vector<std::string> lines = SaidLines(2);
+    ASSERT_EQ(lines.size(), 2u) << StandardOutput(watcher);
+    EXPECT_EQ(lines[0].rfind("zelcal-apply: at start: kept matrix 1 0 0 0 1 0 0 0 1 ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("zelcal-apply: the layout changed: set matrix ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(", from --reset (no calibration)"), std::string::npos) << lines[1];
+    EXPECT_EQ(Stop().status, 0);
+}
+
 // With two panels and --device, another panel coming back is no reason to
 // touch this one's matrix, which another program changed meanwhile; this
 // one coming back is.
