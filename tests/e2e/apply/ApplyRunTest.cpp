@@ -17,6 +17,14 @@ namespace {
 
 const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 
+// The arguments as they were given, to name a table's row.
+std::string CommandLine(const std::vector<std::string> &arguments) {
+    std::string line;
+    for (const std::string &argument : arguments)
+        line += argument + " ";
+    return line;
+}
+
 // How far from the data file's mapping a touch may land, in pixels. The
 // server holds the matrix in single precision and positions in 16.16 fixed
 // point: measured here, 0.0005 pixels at most.
@@ -285,9 +293,7 @@ TEST_F(ApplyRunTest, NamesFromTheServerAreTakenAtTheirWord) {
     for (const auto &c : cases) {
         std::string err, out;
         ProgramEnd end = Apply(c.arguments, &err, &out);
-        std::string what;
-        for (const std::string &argument : c.arguments)
-            what += argument + " ";
+        const std::string what = CommandLine(c.arguments);
         ASSERT_TRUE(end.exited) << what;
         EXPECT_EQ(end.status, c.status) << what << ": " << err;
         if (c.err.size() > 3 && c.err.substr(c.err.size() - 3) == "...")
@@ -397,9 +403,7 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
         const std::vector<float> before = MatrixOf(TenBitPanel.name);
         std::string err, out;
         ProgramEnd end = Apply(c.arguments, &err, &out);
-        std::string what;
-        for (const std::string &argument : c.arguments)
-            what += argument + " ";
+        const std::string what = CommandLine(c.arguments);
         ASSERT_TRUE(end.exited) << what;
         EXPECT_EQ(end.status, c.status) << what << ": " << err;
         if (c.status != 0) {
