@@ -44,7 +44,15 @@ InputDevice::State StateOf(Display *d, const XIDeviceInfo &info, bool absoluteXY
 
 } // namespace
 
-int ListInputDevices(Display *d, InputDevice *devices, int max) {
+namespace {
+
+// Far more than a server has (it allows 40).
+constexpr int MaxDevices = 256;
+
+} // namespace
+
+const InputDevice *ListInputDevices(Display *d, int &listed) {
+    static InputDevice devices[MaxDevices];
     Atom xtest = XInternAtom(d, "XTEST Device", True);
     int count = 0;
     // Kept for the names, which point into it, until the next list.
@@ -52,13 +60,13 @@ int ListInputDevices(Display *d, InputDevice *devices, int max) {
     if (info)
         XIFreeDeviceInfo(info);
     info = XIQueryDevice(d, XIAllDevices, &count);
-    int listed = 0;
-    for (int i = 0; i < count && listed < max; ++i) {
+    listed = 0;
+    for (int i = 0; i < count && listed < MaxDevices; ++i) {
         InputDevice &device = devices[listed++];
         device = {info[i].deviceid, info[i].name, InputDevice::NoPanel, 0, 0, 0, 0};
         device.state = StateOf(d, info[i], AbsoluteXY(info[i], device), xtest);
     }
-    return listed;
+    return devices;
 }
 
 bool HasXInput2(Display *d) {

@@ -4,9 +4,9 @@
 
 #include <X11/Xlib.h>
 
-// The server's input devices, at most `max` of them; returns how many. The
-// names point into memory that lives until the next call.
-int ListInputDevices(Display *d, InputDevice *devices, int max);
+// The server's input devices, `count` of them, in an array that, like the
+// names it points into, lives until the next call.
+const InputDevice *ListInputDevices(Display *d, int &count);
 
 // Whether the server speaks XInput 2, which the device list and the
 // transformation matrix need.

@@ -3,16 +3,9 @@
 #include "InputDevices.h"
 #include "text/PrintableText.h"
 
-namespace {
-
-// Far more than a server has (it allows 40).
-constexpr int MaxDevices = 256;
-
-} // namespace
-
 const InputDevice *ChoosePanel(Display *d, const char *wanted, ApplyProblem &problem) {
-    static InputDevice devices[MaxDevices];
-    int count = ListInputDevices(d, devices, MaxDevices);
+    int count;
+    const InputDevice *devices = ListInputDevices(d, count);
     DeviceChoice choice = ChooseDevice(devices, count, wanted);
     char candidates[4096];
     ListCandidates(devices, count, wanted, candidates, sizeof candidates);

@@ -121,8 +121,8 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
 // only where the panel is among them: another device's coming is no reason
 // to undo what another program made of the panel's matrix.
 bool PanelAmong(Watched &w) {
-    static InputDevice devices[256];
-    int count = ListInputDevices(w.d, devices, 256);
+    int count;
+    const InputDevice *devices = ListInputDevices(w.d, count);
     DeviceChoice choice = ChooseDevice(devices, count, w.options.device);
     for (int i = 0; i < w.arrivals.count; ++i)
         for (int k = 0; k < count; ++k)

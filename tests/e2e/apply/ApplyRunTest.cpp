@@ -420,11 +420,7 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
 TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     UseServer(1024, 768, {TenBitPanel});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    ProgramOptions options;
-    options.display = server->display;
-    options.arguments = {"zelcalpu"};
-    options.environment = Preloading(ZELCAL_GONE_DEVICE);
-    ApplyRun run = RunApply(options);
+    ApplyRun run = ApplyPreloaded(ZELCAL_GONE_DEVICE, {"zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
     const std::string &err = run.err;
@@ -448,11 +444,7 @@ TEST_F(ApplyRunTest, ADeviceWithoutAMatrixIsRefused) {
     UseServer(1024, 768, {TenBitPanel});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     ASSERT_EQ(Apply({"--reset"}).status, 0);
-    ProgramOptions options;
-    options.display = server->display;
-    options.arguments = {"zelcalpu"};
-    options.environment = Preloading(ZELCAL_NO_MATRIX);
-    ApplyRun run = RunApply(options);
+    ApplyRun run = ApplyPreloaded(ZELCAL_NO_MATRIX, {"zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
     EXPECT_EQ(

@@ -114,6 +114,15 @@ std::vector<std::string> Preloading(const char *library) {
     return {std::string("LD_PRELOAD=") + library, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
+ApplyRun RealPanelFixture::ApplyPreloaded(const char *library,
+                                          const std::vector<std::string> &arguments) {
+    ProgramOptions options;
+    options.display = server->display;
+    options.arguments = arguments;
+    options.environment = Preloading(library);
+    return RunApply(options);
+}
+
 ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, std::string *err,
                                    std::string *out) {
     ProgramOptions options;

@@ -49,6 +49,9 @@ class RealPanelFixture : public ::testing::Test {
                       int virtualSize = 0);
     static void TearDownTestSuite();
 
+    // Runs zelcal-apply with these arguments to its end, `library` loaded
+    // into it first (see Preloading).
+    ApplyRun ApplyPreloaded(const char *library, const std::vector<std::string> &arguments);
     // Runs zelcal-apply with these arguments to its end.
     ProgramEnd Apply(const std::vector<std::string> &arguments, std::string *err = nullptr,
                      std::string *out = nullptr);
