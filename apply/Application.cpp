@@ -5,26 +5,54 @@
 #include "TransformationProperty.h"
 #include "XErrorCatch.h"
 #include "XorgConfigText.h"
-#include "layout/AreaRecord.h"
+#include "mapping/MappingRecord.h"
+#include "mapping/PanelMapping.h"
+#include "mapping/ServerSurvey.h"
 #include "text/PrintableText.h"
+
+#include <cstring>
+
+namespace {
+
+ServerSurvey survey{};
+
+void Survey(Display *d, const ApplyOptions &options) {
+    SurveyRequest request;
+    request.program = options.profile ? options.profile->programName : nullptr;
+    request.names = true;
+    request.outputs = true;
+    request.devices = true;
+    SurveyServer(d, request, survey);
+}
+
+// Where the touches now arrive, for the calibration programs to calibrate
+// there and for the next run to keep to.
+void Record(Display *d, const ApplyOptions &options, const CalibrationPlace &place,
+            const InputDevice &panel) {
+    const char *recorded = survey.layout.recorded;
+    if (place.name[0] && (options.output || !recorded[0]) && std::strcmp(recorded, place.name) != 0)
+        WriteMonitorRecord(d, survey.monitorRecord, place.name);
+    if (survey.recordedPanel != panel.id)
+        WritePanelRecord(d, survey.panelRecord, panel.id);
+}
+
+} // namespace
 
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
                   std::FILE *config, Application &done, ApplyProblem &problem) {
-    const InputDevice *panel = ChoosePanel(d, options.device, problem);
-    if (XErrorCaught(problem) || !panel)
+    Survey(d, options);
+    if (XErrorCaught(problem))
+        return false;
+    const InputDevice *panel = ChoosePanel(survey.devices, options.device, problem);
+    if (!panel)
         return false;
     done.panel = *panel;
 
     // One matrix for it all: placed on the monitor, calibrated, turned.
     MappedMonitor monitor;
-    bool found = MonitorOfPanel(d, options, monitor, done.layout, sizeof done.layout, problem);
-    if (XErrorCaught(problem) || !found)
+    if (!MonitorOfPanel(survey.layout, options, monitor, done.layout, sizeof done.layout, problem))
         return false;
-    const CalibrationPlace &place = monitor.place;
-    const ScreenArea &a = place.area;
-    done.matrix = ComposedMatrix(
-        PlacementMatrix(a.x, a.y, a.width, a.height, place.screenWidth, place.screenHeight),
-        calibration.matrix, OrientationMatrix(monitor.rotation));
+    done.matrix = PanelMatrix(monitor.place, monitor.rotation, calibration.matrix);
 
     if (options.printConfig) {
         if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix))
@@ -38,15 +66,14 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     if (!hasMatrix)
         return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
                       PrintableText(panel->name).text);
-    done.changed = !(options.watch && TransformationMatrixIs(d, panel->id, done.matrix));
+    done.changed = !(options.watch && HoldsMatrix(*panel, done.matrix));
     if (done.changed)
         SetTransformationMatrix(d, panel->id, done.matrix);
+    // A mapping that was never made is not recorded.
     if (XErrorCaught(problem))
         return false;
-    // Where the touches now arrive, for the calibration programs to
-    // calibrate there and for the next run to keep to.
-    if (options.profile && place.name[0]) {
-        WriteAreaRecord(d, options.profile->programName, place.name);
+    if (options.profile) {
+        Record(d, options, monitor.place, *panel);
         XSync(d, False);
     }
     return !XErrorCaught(problem);
@@ -57,4 +84,9 @@ bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration
     ForgetXErrors();
     return ReadCalibration(options, calibration, problem) &&
            ApplyToPanel(d, options, calibration, nullptr, done, problem);
+}
+
+const DeviceList &InputDevicesNow(Display *d, const ApplyOptions &options) {
+    Survey(d, options);
+    return survey.devices;
 }

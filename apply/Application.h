@@ -1,10 +1,11 @@
 #pragma once
 
 #include "ApplyProblem.h"
-#include "CalibrationMatrix.h"
 #include "CalibrationSource.h"
 #include "CommandLine.h"
-#include "DeviceChoice.h"
+#include "input/InputDevice.h"
+#include "input/XIRequests.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -12,7 +13,7 @@
 // What one application did: the device, the monitor it maps onto (as
 // --verbose and the configuration's comment say it) and the matrix.
 struct Application {
-    InputDevice panel;
+    InputDevice panel; // its name lives until the next application
     char layout[1024];
     TransformationMatrix matrix;
     bool changed; // false where a watcher found the matrix in effect already
@@ -26,6 +27,10 @@ struct Application {
 // A watcher (--watch) sets nothing where the matrix in effect is the one it
 // would set, so that two watchers, or a watcher and a one-shot run, never
 // chase each other.
+// Where it sets the matrix for a program, it records the panel for the
+// calibration programs, and the monitor where the user chose it (--output)
+// or where none was recorded yet: a monitor the rule fell back on, the
+// recorded one being away, is no choice of the user's.
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
                   std::FILE *config, Application &done, ApplyProblem &problem);
 
@@ -33,3 +38,8 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
 // afresh, then the panel.
 bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
                ApplyProblem &problem);
+
+// The server's input devices as they are now, for the watcher to tell the
+// panel's coming from another device's. They live until the next call or
+// application.
+const DeviceList &InputDevicesNow(Display *d, const ApplyOptions &options);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ApplyProblem.h"
-#include "CalibrationMatrix.h"
 #include "CommandLine.h"
 #include "calib/LinkFollowing.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "MonitorLayout.h"
 
-#include "CalibrationMatrix.h"
+#include "mapping/CalibrationMatrix.h"
 #include "text/PrintableText.h"
 
 #include <cstdio>
@@ -41,17 +41,18 @@ bool Found(const CalibrationPlace &place, const ApplyOptions &options, ApplyProb
 
 } // namespace
 
-bool MonitorOfPanel(Display *d, const ApplyOptions &options, MappedMonitor &monitor, char *layout,
-                    std::size_t size, ApplyProblem &problem) {
+bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, MappedMonitor &monitor,
+                    char *layout, std::size_t size, ApplyProblem &problem) {
     AreaRequest request;
     request.wanted = options.output;
-    request.program = options.profile ? options.profile->programName : nullptr;
+    // --reset names no program, and so follows no record.
+    request.followRecord = options.profile != nullptr;
     request.names = true;
-    monitor.place = FindCalibrationArea(d, request);
+    monitor.place = FindCalibrationArea(screen, request);
     const CalibrationPlace &place = monitor.place;
     if (!Found(place, options, problem))
         return false;
-    monitor.rotation = AreaRotation(d, place);
+    monitor.rotation = AreaRotation(screen, place);
 
     char orientation[64];
     OrientationName(monitor.rotation, orientation, sizeof orientation);

@@ -4,7 +4,6 @@
 #include "CommandLine.h"
 #include "layout/AreaQuery.h"
 
-#include <X11/Xlib.h>
 #include <cstddef>
 
 // The monitor a panel is mapped onto, as RandR tells of it.
@@ -18,5 +17,5 @@ struct MappedMonitor {
 // says which and why, for --verbose and the configuration's comment. Where
 // there is no such monitor, or the rule refuses, `problem` says so, listing
 // the candidates (and the outputs, for a name not found).
-bool MonitorOfPanel(Display *d, const ApplyOptions &options, MappedMonitor &monitor, char *layout,
-                    std::size_t size, ApplyProblem &problem);
+bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, MappedMonitor &monitor,
+                    char *layout, std::size_t size, ApplyProblem &problem);

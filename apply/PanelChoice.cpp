@@ -1,11 +1,11 @@
 #include "PanelChoice.h"
 
-#include "InputDevices.h"
+#include "input/DeviceChoice.h"
 #include "text/PrintableText.h"
 
-const InputDevice *ChoosePanel(Display *d, const char *wanted, ApplyProblem &problem) {
-    int count;
-    const InputDevice *devices = ListInputDevices(d, count);
+const InputDevice *ChoosePanel(const DeviceList &list, const char *wanted, ApplyProblem &problem) {
+    const int count = list.count;
+    const InputDevice *devices = list.devices;
     DeviceChoice choice = ChooseDevice(devices, count, wanted);
     char candidates[4096];
     ListCandidates(devices, count, wanted, candidates, sizeof candidates);

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "CalibrationMatrix.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <X11/Xlib.h>
 
 // Whether the device has the server's standard coordinate transformation
 // matrix property, nine single-precision floats.
 bool HasTransformationMatrix(Display *d, int deviceId);
-
-// Whether the matrix in effect is `matrix`, as the server holds it (in
-// single precision).
-bool TransformationMatrixIs(Display *d, int deviceId, const TransformationMatrix &matrix);
 
 // Sets it; the server applies it to every event from then on.
 void SetTransformationMatrix(Display *d, int deviceId, const TransformationMatrix &matrix);

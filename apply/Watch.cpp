@@ -4,9 +4,9 @@
 #include "ApplyProblem.h"
 #include "CalibrationSource.h"
 #include "DataFileWatch.h"
-#include "InputDevices.h"
 #include "Messages.h"
 #include "XorgConfigText.h"
+#include "input/DeviceChoice.h"
 #include "layout/LayoutChanges.h"
 #include "text/PrintableText.h"
 
@@ -47,6 +47,7 @@ struct Watched {
     int signals;
     DataFileWatch file;
     int xinput; // XInput's request code, which its events carry
+    RandR randr;
     Arrivals arrivals;
 };
 
@@ -94,7 +95,7 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
         while (XPending(w.d)) {
             XEvent event;
             XNextEvent(w.d, &event);
-            if (IsLayoutChange(w.d, event, None))
+            if (IsLayoutChange(w.randr, event, RootWindow(w.d, 0), nullptr, 0))
                 changes |= LayoutMoved;
             else
                 NoteArrivals(w, event);
@@ -121,8 +122,9 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
 // only where the panel is among them: another device's coming is no reason
 // to undo what another program made of the panel's matrix.
 bool PanelAmong(Watched &w) {
-    int count;
-    const InputDevice *devices = ListInputDevices(w.d, count);
+    const DeviceList &list = InputDevicesNow(w.d, w.options);
+    const int count = list.count;
+    const InputDevice *devices = list.devices;
     DeviceChoice choice = ChooseDevice(devices, count, w.options.device);
     for (int i = 0; i < w.arrivals.count; ++i)
         for (int k = 0; k < count; ++k)
@@ -152,9 +154,11 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
 } // namespace
 
 void Watch(Display *d, const ApplyOptions &options) {
-    Watched w{d, options, BlockedSignals(), {}, 0, {{}, 0}};
+    Watched w{d, options, BlockedSignals(), {}, 0, {}, {{}, 0}};
     int event, error;
     XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
+    w.randr.present =
+        XQueryExtension(d, "RANDR", &w.randr.opcode, &w.randr.eventBase, &error) == True;
     if (!options.reset) {
         const PathBuffer path = DataFilePathOf(*options.profile);
         if (!StartDataFileWatch(w.file, path.text))
@@ -163,7 +167,7 @@ void Watch(Display *d, const ApplyOptions &options) {
     }
     // Heard of from now on, before the first application: nothing falls
     // between it and the watching.
-    WatchLayoutChanges(d, 0);
+    WatchLayoutChanges(d, w.randr, 0);
     SelectPanelChanges(d);
 
     char lastProblem[sizeof(ApplyProblem::text)] = "";
@@ -176,7 +180,6 @@ void Watch(Display *d, const ApplyOptions &options) {
             changes = 0;
         w.arrivals.count = 0;
         if (changes) {
-            RefreshScreenSize(d);
             Calibration calibration;
             Application done;
             ApplyProblem problem;

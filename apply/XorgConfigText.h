@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalibrationMatrix.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -87,3 +87,11 @@ int ReplaceFileAtomically(const char *path, const char *text, std::size_t length
     }
     return 0;
 }
+
+int ReplaceableError(const char *path) {
+    // The new file is made in the folder and renamed over the old one: the
+    // folder is what must be writable, by the effective user.
+    if (faccessat(AT_FDCWD, DirectoryOf(path).text, W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}

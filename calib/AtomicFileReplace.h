@@ -13,3 +13,8 @@
 // can leave a temporary file: other signals wait until the file is replaced
 // or the temporary file removed.
 int ReplaceFileAtomically(const char *path, const char *text, std::size_t length);
+
+// Whether this process may replace the file at `path` as above: 0, or the
+// errno that would stop it (the folder not writable, say), told before
+// anything is asked of the user.
+int ReplaceableError(const char *path);

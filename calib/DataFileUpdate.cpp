@@ -32,3 +32,16 @@ DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *pat
         return {CalibOutcome::WriteFailed, error};
     return {CalibOutcome::Written, 0};
 }
+
+DataFileUpdateResult CheckDataFileUpdate(const char *path, std::optional<CalibData> &data) {
+    PathBuffer target;
+    DataFileRead read = ReadDataFileBehindLinks(path, target);
+    data = read.calibData;
+    if (read.error)
+        return {CalibOutcome::ReadFailed, read.error};
+    if (data && (*data)[4] == 1)
+        return {CalibOutcome::LeftAsFlagged, 0};
+    if (int error = ReplaceableError(target.text))
+        return {CalibOutcome::WriteFailed, error};
+    return {CalibOutcome::Written, 0};
+}

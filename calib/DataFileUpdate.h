@@ -24,3 +24,10 @@ struct DataFileUpdateResult {
 // flag 1, and is left alone.
 DataFileUpdateResult UpdateDataFile(const PanelProfile &profile, const char *path, int W, int H,
                                     int minx, int maxx, int miny, int maxy);
+
+// What an update of the data file at `path` would meet, told before any
+// touch is asked for: ReadFailed where the file is there but cannot be
+// read, WriteFailed where it could not be replaced (the folder is not
+// writable by this user), LeftAsFlagged where it carries the flag 1, else
+// Written. `data` is the calibration it holds now, empty for none.
+DataFileUpdateResult CheckDataFileUpdate(const char *path, std::optional<CalibData> &data);

@@ -1,97 +1,83 @@
 #include "AreaQuery.h"
 
-#include "AreaRecord.h"
-#include "RandRRequests.h"
 #include "text/ItemList.h"
 #include "text/PrintableText.h"
 
 #include <X11/extensions/randr.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The monitors' names, asked for in one round trip; empty where the server
-// had none to give.
-struct MonitorNames {
-    char *names[MaxMonitors] = {};
-    int count = 0;
-    void Ask(Display *d, const ActiveMonitor *monitors, int monitorCount) {
-        Atom atoms[MaxMonitors];
-        for (int i = 0; i < monitorCount; ++i)
-            atoms[i] = monitors[i].name;
-        if (monitorCount > 0 && XGetAtomNames(d, atoms, monitorCount, names))
-            count = monitorCount;
-    }
-    ~MonitorNames() {
-        for (int i = 0; i < count; ++i)
-            if (names[i])
-                XFree(names[i]);
-    }
-    const char *operator[](int i) const { return i < count && names[i] ? names[i] : ""; }
-};
-
-int Named(const MonitorNames &names, int count, const char *name) {
-    for (int i = 0; i < count; ++i)
-        if (std::strcmp(names[i], name) == 0)
+int Named(const ScreenLayout &layout, const char *name) {
+    for (int i = 0; i < layout.monitorCount; ++i)
+        if (std::strcmp(layout.monitors[i].name, name) == 0)
             return i;
     return -1;
 }
 
-// The output of that name among the screen's, and where its CRTC shows it;
-// the names of the outputs that are on go to `active`, where given.
+// The output of that name among the screen's, and where its CRTC shows it.
 struct NamedOutput {
     unsigned long id = 0;
     bool on = false;
     ScreenArea area{};
 };
-NamedOutput FindOutput(Display *d, const char *name, ItemList *active) {
+NamedOutput FindOutput(const ScreenLayout &layout, const char *name) {
     NamedOutput found;
-    ScreenOutputs outputs;
-    if (!QueryScreenOutputs(d, outputs))
+    const Output *output = OutputNamed(layout, name);
+    if (!output)
         return found;
-    for (int i = 0; i < outputs.count; ++i) {
-        OutputInfo info;
-        if (!QueryOutputInfo(d, outputs.ids[i], outputs.config, info))
-            continue;
-        if (active && info.crtc)
-            AddItem(*active, "%s", PrintableText(info.name).text);
-        if (found.id || std::strcmp(info.name, name) != 0)
-            continue;
-        found.id = outputs.ids[i];
-        CrtcInfo crtc;
-        found.on = info.crtc && QueryCrtcInfo(d, info.crtc, outputs.config, crtc);
-        if (found.on)
-            found.area = crtc.area;
-        if (!active)
-            break;
-    }
+    found.id = output->id;
+    const Crtc *crtc = CrtcOf(layout, output->crtc);
+    found.on = crtc != nullptr;
+    if (crtc)
+        found.area = crtc->area;
     return found;
 }
 
-void ListCandidates(const ActiveMonitor *monitors, const MonitorNames &names, int count,
-                    CalibrationPlace &place) {
+// The names of the outputs that are on.
+void ListActiveOutputs(const ScreenLayout &layout, CalibrationPlace &place) {
+    ItemList active = StartItemList(place.outputs, sizeof place.outputs);
+    for (int i = 0; i < layout.outputCount; ++i)
+        if (layout.outputs[i].crtc)
+            AddItem(active, "%s", PrintableText(layout.outputs[i].name).text);
+}
+
+// Whether monitor `i` shows the same rectangle as a candidate before it.
+bool MirrorsAnEarlierCandidate(const ScreenLayout &layout, int i) {
+    for (int j = 0; j < i; ++j)
+        if (SameArea(layout.monitors[j].area, layout.monitors[i].area) &&
+            IsCandidate(layout.monitors[j].area, layout.screenWidth, layout.screenHeight))
+            return true;
+    return false;
+}
+
+void ListCandidates(const ScreenLayout &layout, CalibrationPlace &place) {
     ItemList list = StartItemList(place.candidates, sizeof place.candidates);
-    for (int i = 0; i < count; ++i) {
-        const ScreenArea &m = monitors[i].area;
+    for (int i = 0; i < layout.monitorCount; ++i) {
+        const Monitor &monitor = layout.monitors[i];
+        const ScreenArea &m = monitor.area;
         if (IsCandidate(m, place.screenWidth, place.screenHeight))
-            AddItem(list, "%s %dx%d%+d%+d%s", PrintableText(names[i]).text, m.width, m.height, m.x,
-                    m.y, monitors[i].primary ? " (primary)" : "");
+            AddItem(list, "%s %dx%d%+d%+d%s", PrintableText(monitor.name).text, m.width, m.height,
+                    m.x, m.y, monitor.primary ? " (primary)" : "");
     }
 }
 
+unsigned long FirstOutput(const Monitor &monitor) {
+    return monitor.outputCount > 0 ? monitor.outputs[0] : 0;
+}
+
 // --output: the monitor or output of that name, which must be a candidate.
-void TakeWanted(Display *d, const ActiveMonitor *monitors, const MonitorNames &names, int count,
-                const char *wanted, CalibrationPlace &place) {
+void TakeWanted(const ScreenLayout &layout, const char *wanted, CalibrationPlace &place) {
     place.reason = AreaReason::Asked;
-    int monitor = Named(names, count, wanted);
-    ItemList active = StartItemList(place.outputs, sizeof place.outputs);
+    int monitor = Named(layout, wanted);
     NamedOutput output;
     if (monitor >= 0) {
-        place.area = monitors[monitor].area;
-        place.output = monitors[monitor].outputCount > 0 ? monitors[monitor].outputs[0] : 0;
+        place.area = layout.monitors[monitor].area;
+        place.output = FirstOutput(layout.monitors[monitor]);
     } else {
-        output = FindOutput(d, wanted, &active);
+        output = FindOutput(layout, wanted);
         place.area = output.area;
         place.output = output.id;
     }
@@ -105,27 +91,22 @@ void TakeWanted(Display *d, const ActiveMonitor *monitors, const MonitorNames &n
         std::snprintf(place.name, sizeof place.name, "%s", wanted);
     if (place.found == AreaFound::Chosen)
         return;
-    // Every output that is on, for the message, even where the name was a
-    // monitor's.
-    if (monitor >= 0)
-        FindOutput(d, "", &active);
-    ListCandidates(monitors, names, count, place);
+    ListActiveOutputs(layout, place);
+    ListCandidates(layout, place);
 }
 
 } // namespace
 
-CalibrationPlace FindCalibrationArea(Display *d, const AreaRequest &request) {
-    Screen *screen = ScreenOfDisplay(d, 0);
+CalibrationPlace FindCalibrationArea(const ScreenLayout &layout, const AreaRequest &request) {
     CalibrationPlace place{};
     place.found = AreaFound::Chosen;
-    place.screenWidth = screen->width;
-    place.screenHeight = screen->height;
-    place.area = {0, 0, screen->width, screen->height};
+    place.screenWidth = layout.screenWidth;
+    place.screenHeight = layout.screenHeight;
+    place.area = {0, 0, layout.screenWidth, layout.screenHeight};
     StartItemList(place.candidates, sizeof place.candidates);
     StartItemList(place.outputs, sizeof place.outputs);
 
-    ActiveMonitor monitors[MaxMonitors];
-    int count = QueryActiveMonitors(d, monitors, MaxMonitors);
+    const int count = layout.monitorCount;
     place.monitors = count;
     if (count < 0) {
         place.reason = AreaReason::NoMonitors;
@@ -133,54 +114,69 @@ CalibrationPlace FindCalibrationArea(Display *d, const AreaRequest &request) {
             place.found = AreaFound::NoRandR;
         return place;
     }
-    MonitorPlace places[MaxMonitors];
-    int candidates = 0;
-    bool primaryCandidate = false;
-    for (int i = 0; i < count; ++i) {
-        places[i] = {monitors[i].area, monitors[i].primary, false};
-        bool candidate = IsCandidate(monitors[i].area, place.screenWidth, place.screenHeight);
-        candidates += candidate;
-        primaryCandidate = primaryCandidate || (candidate && monitors[i].primary);
-    }
-    MonitorNames names;
-    // The names are for the line a program says on a screen of several.
-    if (request.wanted || request.names || count >= 2)
-        names.Ask(d, monitors, count);
     if (request.wanted) {
-        TakeWanted(d, monitors, names, count, request.wanted, place);
+        TakeWanted(layout, request.wanted, place);
         return place;
     }
 
     // The record and the primary output can change the choice only among
-    // several candidates.
+    // several candidates, mirrored monitors counting once.
+    int candidates = 0;
+    bool primaryCandidate = false;
+    for (int i = 0; i < count; ++i) {
+        const Monitor &monitor = layout.monitors[i];
+        if (!IsCandidate(monitor.area, place.screenWidth, place.screenHeight))
+            continue;
+        candidates += !MirrorsAnEarlierCandidate(layout, i);
+        primaryCandidate = primaryCandidate || monitor.primary;
+    }
+    auto *places =
+        static_cast<MonitorPlace *>(std::calloc(count ? count : 1, sizeof(MonitorPlace)));
+    if (!places)
+        std::abort();
+    const unsigned long primary = candidates >= 2 && !primaryCandidate ? layout.primaryOutput : 0;
+    for (int i = 0; i < count; ++i) {
+        const Monitor &monitor = layout.monitors[i];
+        places[i] = {monitor.area, monitor.primary, false};
+        for (int o = 0; primary && o < monitor.outputCount; ++o)
+            places[i].holdsPrimaryOutput =
+                places[i].holdsPrimaryOutput || monitor.outputs[o] == primary;
+    }
+
+    // The record names a monitor, or an output that is part of one of the
+    // user's; where it is neither a candidate nor on, the rule falls back.
     int recordedMonitor = -1;
     NamedOutput recordedOutput;
-    char recorded[256] = "";
-    if (candidates >= 2 && request.program) {
-        ReadAreaRecord(d, request.program, recorded, sizeof recorded);
-        recordedMonitor = recorded[0] ? Named(names, count, recorded) : -1;
-        if (recorded[0] && recordedMonitor < 0)
-            recordedOutput = FindOutput(d, recorded, nullptr);
+    const char *recorded = request.followRecord ? layout.recorded : "";
+    if (recorded[0]) {
+        recordedMonitor = Named(layout, recorded);
+        if (recordedMonitor < 0)
+            recordedOutput = FindOutput(layout, recorded);
     }
-    if (candidates >= 2 && !primaryCandidate) {
-        unsigned long primary = QueryPrimaryOutput(d);
-        for (int i = 0; primary && i < count; ++i)
-            for (int o = 0; o < monitors[i].outputCount; ++o)
-                places[i].holdsPrimaryOutput |= monitors[i].outputs[o] == primary;
+    const bool recordPresent =
+        (recordedMonitor >= 0 && IsCandidate(layout.monitors[recordedMonitor].area,
+                                             place.screenWidth, place.screenHeight)) ||
+        (recordedOutput.on &&
+         IsCandidate(recordedOutput.area, place.screenWidth, place.screenHeight));
+    place.recordAbsent = recorded[0] && !recordPresent;
+    if (candidates < 2) {
+        recordedMonitor = -1;
+        recordedOutput = NamedOutput{};
     }
     AreaChoice choice =
         ChooseCalibrationArea(places, count, place.screenWidth, place.screenHeight, recordedMonitor,
                               recordedOutput.on ? &recordedOutput.area : nullptr);
+    std::free(places);
     place.reason = choice.reason;
     place.area = choice.area;
     if (choice.reason == AreaReason::Refused) {
         place.found = AreaFound::Refused;
-        ListCandidates(monitors, names, count, place);
+        ListCandidates(layout, place);
     } else if (choice.monitor >= 0) {
-        const ActiveMonitor &m = monitors[choice.monitor];
+        const Monitor &m = layout.monitors[choice.monitor];
         if (request.names || count > 1)
-            std::snprintf(place.name, sizeof place.name, "%s", names[choice.monitor]);
-        place.output = m.outputCount > 0 ? m.outputs[0] : 0;
+            std::snprintf(place.name, sizeof place.name, "%s", m.name);
+        place.output = FirstOutput(m);
     } else if (choice.reason == AreaReason::Recorded) {
         std::snprintf(place.name, sizeof place.name, "%s", recorded);
         place.output = recordedOutput.id;
@@ -188,16 +184,13 @@ CalibrationPlace FindCalibrationArea(Display *d, const AreaRequest &request) {
     return place;
 }
 
-unsigned AreaRotation(Display *d, const CalibrationPlace &place) {
-    ScreenOutputs outputs;
-    OutputInfo output;
-    CrtcInfo crtc;
+unsigned AreaRotation(const ScreenLayout &layout, const CalibrationPlace &place) {
     // A monitor is turned as the CRTC of its first output is; one made of no
     // output at all (xrandr --setmonitor ... none) is not turned.
-    if (place.output && QueryScreenOutputs(d, outputs) &&
-        QueryOutputInfo(d, place.output, outputs.config, output) &&
-        QueryCrtcInfo(d, output.crtc, outputs.config, crtc))
-        return crtc.rotation;
+    for (int i = 0; place.output && i < layout.outputCount; ++i)
+        if (layout.outputs[i].id == place.output)
+            if (const Crtc *crtc = CrtcOf(layout, layout.outputs[i].crtc))
+                return crtc->rotation;
     return RR_Rotate_0;
 }
 

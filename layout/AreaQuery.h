@@ -1,14 +1,13 @@
 #pragma once
 
 #include "CalibrationArea.h"
-
-#include <X11/Xlib.h>
+#include "ScreenLayout.h"
 
 // What the area is asked for.
 struct AreaRequest {
-    const char *wanted = nullptr;  // a monitor or output named with zelcal-apply --output
-    const char *program = nullptr; // whose recorded monitor to follow; nullptr for none
-    bool names = false;            // the monitor's name even on a screen of one monitor
+    const char *wanted = nullptr; // a monitor or output named with zelcal-apply --output
+    bool followRecord = false;    // follow the monitor zelcal-apply recorded (layout.recorded)
+    bool names = false;           // the monitor's name even on a screen of one monitor
 };
 
 enum class AreaFound {
@@ -29,22 +28,24 @@ struct CalibrationPlace {
     unsigned long output; // the output whose CRTC turns the area; 0 for none
     int monitors;         // how many are active; -1 without RandR 1.5
     int screenWidth, screenHeight;
+    // The recorded monitor is there no more (or is no candidate), and the
+    // rule fell back on another: a choice not to be recorded over the
+    // user's.
+    bool recordAbsent;
     // Where it is not Chosen: the candidates ("DUMMY0 1024x768+0+0 (primary),
     // ..."), and, where `wanted` was not found, the outputs that are on.
     char candidates[2048];
     char outputs[1024];
 };
 
-// Applies the rule of ChooseCalibrationArea, or takes the one asked for,
-// which must be a candidate. On a screen of one monitor it asks the server
-// nothing more than the monitors (unless `names`); the recorded monitor and
-// the primary output are asked for only where several candidates make them
-// matter. The screen's size is Xlib's record of it (see RefreshScreenSize).
-CalibrationPlace FindCalibrationArea(Display *d, const AreaRequest &request);
+// Applies the rule of ChooseCalibrationArea to the monitors of `layout`, or
+// takes the one asked for, which must be a candidate. Monitors of the same
+// rectangle (mirrored) are one candidate.
+CalibrationPlace FindCalibrationArea(const ScreenLayout &layout, const AreaRequest &request);
 
 // The rotation and reflection bits of the CRTC that shows the area, RandR's
 // RR_Rotate_0 where there is none.
-unsigned AreaRotation(Display *d, const CalibrationPlace &place);
+unsigned AreaRotation(const ScreenLayout &layout, const CalibrationPlace &place);
 
 // "DUMMY1 800x600+1024+0", or "the whole 1824x768 screen"; printable.
 void DescribeArea(const CalibrationPlace &place, char *text, unsigned size);

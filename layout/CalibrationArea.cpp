@@ -48,8 +48,14 @@ AreaChoice ChooseCalibrationArea(const MonitorPlace *monitors, int count, int sc
     for (int i = 0; i < count; ++i) {
         if (!candidate(i))
             continue;
-        ++candidates;
-        only = i;
+        // Mirrored monitors show the same rectangle: one candidate.
+        bool mirrored = false;
+        for (int j = 0; j < i && !mirrored; ++j)
+            mirrored = candidate(j) && SameArea(monitors[j].area, monitors[i].area);
+        if (!mirrored) {
+            ++candidates;
+            only = i;
+        }
         if (monitors[i].primary && flagged < 0)
             flagged = i;
         if (monitors[i].holdsPrimaryOutput && holding < 0)

@@ -42,7 +42,8 @@ struct AreaChoice {
 //     output whose CRTC is at `recordedOutput` (nullptr for none);
 //  2. the primary monitor; where no candidate is flagged so, the monitor
 //     that holds the primary output;
-//  3. the only candidate;
+//  3. the only candidate, monitors of the same rectangle (mirrored) being
+//     one;
 //  4. no candidate at all, or no monitor known (`count` -1 for a server
 //     without RandR 1.5): the whole screen;
 //  5. otherwise none: several candidates, and nothing to choose between

@@ -19,50 +19,26 @@ Bool ScreenChangeToEvent(Display *dpy, XEvent *event, xEvent *wire) {
     return True;
 }
 
-struct DrainArgument {
-    Atom record;
-};
-
-Bool QueuedLayoutChange(Display *d, XEvent *event, XPointer argument) {
-    return IsLayoutChange(d, *event, reinterpret_cast<DrainArgument *>(argument)->record);
-}
-
 } // namespace
 
-void WatchLayoutChanges(Display *d, long rootEvents) {
-    const RandR &randr = RandROf(d);
+void WatchLayoutChanges(Display *d, const RandR &randr, long rootEvents) {
     if (randr.present) {
         XESetWireToEvent(d, randr.eventBase + RRScreenChangeNotify, ScreenChangeToEvent);
-        SelectScreenChanges(d, RootWindow(d, 0));
+        SelectScreenChanges(d, randr.opcode, RootWindow(d, 0));
     }
     XSelectInput(d, RootWindow(d, 0), StructureNotifyMask | rootEvents);
 }
 
-bool IsLayoutChange(Display *d, const XEvent &event, Atom record) {
-    const RandR &randr = RandROf(d);
-    Window root = RootWindow(d, 0);
+bool IsLayoutChange(const RandR &randr, const XEvent &event, Window root, const Atom *records,
+                    int count) {
     if (randr.present && event.type == randr.eventBase + RRScreenChangeNotify)
         return true;
     if (event.type == ConfigureNotify)
         return event.xconfigure.window == root;
-    return event.type == PropertyNotify && record != None && event.xproperty.window == root &&
-           event.xproperty.atom == record;
-}
-
-void DrainLayoutChanges(Display *d, Atom record) {
-    DrainArgument argument{record};
-    XEvent event;
-    while (XCheckIfEvent(d, &event, QueuedLayoutChange, reinterpret_cast<XPointer>(&argument))) {
-    }
-}
-
-void RefreshScreenSize(Display *d) {
-    Window root;
-    int x, y;
-    unsigned width, height, border, depth;
-    if (!XGetGeometry(d, RootWindow(d, 0), &root, &x, &y, &width, &height, &border, &depth))
-        return;
-    Screen *screen = ScreenOfDisplay(d, 0);
-    screen->width = static_cast<int>(width);
-    screen->height = static_cast<int>(height);
+    if (event.type != PropertyNotify || event.xproperty.window != root)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (records[i] != None && event.xproperty.atom == records[i])
+            return true;
+    return false;
 }

@@ -1,7 +1,10 @@
 #include "RandRRequests.h"
 
+#include "xwire/RequestBatch.h"
+
 #include <X11/Xlibint.h>
 #include <X11/extensions/randrproto.h>
+#include <cstdlib>
 #include <cstring>
 
 // Xlib's request macros want the display called `dpy`.
@@ -10,7 +13,7 @@ namespace {
 
 // Locks the display and starts a RandR request: the extension's code,
 // RandR's own for the request, and room for the rest, which the caller
-// fills in.
+// fills in before Queued.
 template <typename Request>
 Request *StartRequest(Display *dpy, int opcode, CARD8 minor, std::size_t size) {
     LockDisplay(dpy);
@@ -20,198 +23,183 @@ Request *StartRequest(Display *dpy, int opcode, CARD8 minor, std::size_t size) {
     return req;
 }
 
-// Whether the server speaks RandR 1.5 or later, asked once.
-bool KnowsMonitors(Display *dpy, int opcode) {
-    auto *req =
-        StartRequest<xRRQueryVersionReq>(dpy, opcode, X_RRQueryVersion, sz_xRRQueryVersionReq);
-    req->majorVersion = 1;
-    req->minorVersion = 5;
-    xRRQueryVersionReply reply;
-    bool replied = _XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xTrue);
+// The request just filled in is complete: its reply is the batch's to keep.
+int Queued(Display *dpy) {
+    int index = BatchExpects(dpy);
     UnlockDisplay(dpy);
     SyncHandle();
-    return replied && (reply.majorVersion > 1 || reply.minorVersion >= 5);
+    return index;
 }
 
-// The end of a request whose reply was read in part: the rest of it, if
-// any, is skipped, and the display unlocked.
-void Finish(Display *dpy, unsigned long left) {
-    if (left > 0)
-        _XEatData(dpy, left);
-    UnlockDisplay(dpy);
-    SyncHandle();
-}
-
-// Reads `size` bytes of a reply's rest into `into`, where that many are
-// left; returns whether they were.
-bool ReadPart(Display *dpy, unsigned long &left, void *into, unsigned long size) {
-    if (left < size)
+// A reply's fixed part, and the bytes after it.
+template <typename Reply> struct Answer {
+    Reply reply;
+    const unsigned char *rest = nullptr;
+    unsigned long restSize = 0;
+};
+template <typename Reply> bool Read(int index, Answer<Reply> &answer) {
+    const BatchReply *whole = BatchAnswer(index, sizeof answer.reply);
+    if (!whole)
         return false;
-    _XRead(dpy, static_cast<char *>(into), static_cast<long>(size));
-    left -= size;
+    std::memcpy(&answer.reply, whole->data, sizeof answer.reply);
+    answer.rest = whole->data + sizeof answer.reply;
+    answer.restSize = whole->size - sizeof answer.reply;
     return true;
+}
+
+CARD32 Card32At(const unsigned char *at) {
+    CARD32 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void *Allocate(std::size_t count, std::size_t size) {
+    void *memory = std::calloc(count ? count : 1, size);
+    if (!memory)
+        std::abort();
+    return memory;
 }
 
 } // namespace
 
-const RandR &RandROf(Display *dpy) {
-    static Display *asked = nullptr;
-    static RandR randr;
-    if (asked != dpy) {
-        int error;
-        randr = {};
-        randr.present = XQueryExtension(dpy, RANDR_NAME, &randr.opcode, &randr.eventBase, &error);
-        // Asking a server that does not know monitors for them would be an
-        // error, and the calibration programs leave errors to Xlib, which
-        // ends them.
-        randr.monitors = randr.present && KnowsMonitors(dpy, randr.opcode);
-        asked = dpy;
-    }
-    return randr;
+int AskRandRVersion(Display *dpy, int opcode) {
+    auto *req =
+        StartRequest<xRRQueryVersionReq>(dpy, opcode, X_RRQueryVersion, sz_xRRQueryVersionReq);
+    req->majorVersion = 1;
+    req->minorVersion = 5;
+    return Queued(dpy);
 }
 
-int QueryActiveMonitors(Display *dpy, ActiveMonitor *monitors, int max) {
-    const RandR &randr = RandROf(dpy);
-    if (!randr.monitors)
-        return -1;
-    auto *req =
-        StartRequest<xRRGetMonitorsReq>(dpy, randr.opcode, X_RRGetMonitors, sz_xRRGetMonitorsReq);
-    req->window = RootWindow(dpy, 0);
+bool ReadKnowsMonitors(int index) {
+    Answer<xRRQueryVersionReply> answer;
+    return Read(index, answer) && (answer.reply.majorVersion > 1 || answer.reply.minorVersion >= 5);
+}
+
+int AskMonitors(Display *dpy, int opcode) {
+    auto *req = StartRequest<xRRGetMonitorsReq>(dpy, opcode, X_RRGetMonitors, sz_xRRGetMonitorsReq);
+    req->window = static_cast<CARD32>(RootWindow(dpy, 0));
     req->get_active = xTrue;
-    xRRGetMonitorsReply reply;
-    if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xFalse)) {
-        Finish(dpy, 0);
-        return -1;
-    }
-    // Each monitor, then the outputs that drive it.
-    unsigned long left = static_cast<unsigned long>(reply.length) * 4;
+    return Queued(dpy);
+}
+
+void ReadMonitors(int index, ScreenLayout &layout) {
+    std::free(layout.monitors);
+    layout.monitors = nullptr;
+    layout.monitorCount = -1;
+    Answer<xRRGetMonitorsReply> answer;
+    if (!Read(index, answer))
+        return;
+    // Each monitor, then the outputs that drive it; every one the reply
+    // holds, however many.
+    const unsigned char *at = answer.rest;
+    unsigned long left = answer.restSize;
+    auto *monitors = static_cast<Monitor *>(Allocate(answer.reply.nmonitors, sizeof(Monitor)));
     int listed = 0;
-    for (CARD32 i = 0; i < reply.nmonitors; ++i) {
+    for (CARD32 i = 0; i < answer.reply.nmonitors && left >= sz_xRRMonitorInfo; ++i) {
         xRRMonitorInfo info;
-        if (!ReadPart(dpy, left, &info, sz_xRRMonitorInfo))
-            break;
-        ActiveMonitor monitor{
-            {info.x, info.y, info.width, info.height}, info.primary != 0, info.name, 0, {}};
-        for (CARD16 o = 0; o < info.noutput; ++o) {
-            CARD32 output;
-            if (!ReadPart(dpy, left, &output, 4))
-                break;
+        std::memcpy(&info, at, sz_xRRMonitorInfo);
+        at += sz_xRRMonitorInfo;
+        left -= sz_xRRMonitorInfo;
+        Monitor &monitor = monitors[listed++];
+        monitor.area = {info.x, info.y, info.width, info.height};
+        monitor.primary = info.primary != 0;
+        monitor.nameAtom = info.name;
+        for (CARD16 o = 0; o < info.noutput && left >= 4; ++o, at += 4, left -= 4)
             if (monitor.outputCount < MaxMonitorOutputs)
-                monitor.outputs[monitor.outputCount++] = output;
-        }
-        if (listed < max)
-            monitors[listed++] = monitor;
+                monitor.outputs[monitor.outputCount++] = Card32At(at);
     }
-    Finish(dpy, left);
-    return listed;
+    layout.monitors = monitors;
+    layout.monitorCount = listed;
 }
 
-unsigned long QueryPrimaryOutput(Display *dpy) {
-    const RandR &randr = RandROf(dpy);
-    if (!randr.present)
-        return 0;
-    auto *req = StartRequest<xRRGetOutputPrimaryReq>(dpy, randr.opcode, X_RRGetOutputPrimary,
+int AskPrimaryOutput(Display *dpy, int opcode) {
+    auto *req = StartRequest<xRRGetOutputPrimaryReq>(dpy, opcode, X_RRGetOutputPrimary,
                                                      sz_xRRGetOutputPrimaryReq);
-    req->window = RootWindow(dpy, 0);
-    xRRGetOutputPrimaryReply reply;
-    unsigned long output = 0;
-    if (_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xTrue))
-        output = reply.output;
-    Finish(dpy, 0);
-    return output;
+    req->window = static_cast<CARD32>(RootWindow(dpy, 0));
+    return Queued(dpy);
 }
 
-bool QueryScreenOutputs(Display *dpy, ScreenOutputs &outputs) {
-    const RandR &randr = RandROf(dpy);
-    outputs.count = 0;
-    if (!randr.present)
-        return false;
+unsigned long ReadPrimaryOutput(int index) {
+    Answer<xRRGetOutputPrimaryReply> answer;
+    return Read(index, answer) ? answer.reply.output : 0;
+}
+
+int AskScreenResources(Display *dpy, int opcode) {
     auto *req = StartRequest<xRRGetScreenResourcesCurrentReq>(
-        dpy, randr.opcode, X_RRGetScreenResourcesCurrent, sz_xRRGetScreenResourcesCurrentReq);
-    req->window = RootWindow(dpy, 0);
-    xRRGetScreenResourcesCurrentReply reply;
-    if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xFalse)) {
-        Finish(dpy, 0);
+        dpy, opcode, X_RRGetScreenResourcesCurrent, sz_xRRGetScreenResourcesCurrentReq);
+    req->window = static_cast<CARD32>(RootWindow(dpy, 0));
+    return Queued(dpy);
+}
+
+bool ReadScreenResources(int index, ScreenLayout &layout) {
+    std::free(layout.outputs);
+    std::free(layout.crtcs);
+    layout.outputs = nullptr;
+    layout.crtcs = nullptr;
+    layout.outputCount = layout.crtcCount = 0;
+    Answer<xRRGetScreenResourcesCurrentReply> answer;
+    if (!Read(index, answer))
         return false;
-    }
-    outputs.config = reply.configTimestamp;
     // The CRTCs come first, then the outputs; modes and names follow.
-    unsigned long left = static_cast<unsigned long>(reply.length) * 4;
-    bool read = true;
-    for (CARD16 i = 0; read && i < reply.nCrtcs; ++i) {
-        CARD32 crtc;
-        read = ReadPart(dpy, left, &crtc, 4);
-    }
-    for (CARD16 i = 0; read && i < reply.nOutputs; ++i) {
-        CARD32 output;
-        read = ReadPart(dpy, left, &output, 4);
-        if (read && outputs.count < MaxOutputs)
-            outputs.ids[outputs.count++] = output;
-    }
-    Finish(dpy, left);
-    return read;
-}
-
-bool QueryOutputInfo(Display *dpy, unsigned long output, unsigned long config, OutputInfo &info) {
-    const RandR &randr = RandROf(dpy);
-    info = {};
-    if (!randr.present)
+    const xRRGetScreenResourcesCurrentReply &reply = answer.reply;
+    if (answer.restSize < 4ul * (reply.nCrtcs + reply.nOutputs))
         return false;
-    auto *req = StartRequest<xRRGetOutputInfoReq>(dpy, randr.opcode, X_RRGetOutputInfo,
-                                                  sz_xRRGetOutputInfoReq);
-    req->output = static_cast<CARD32>(output);
-    req->configTimestamp = static_cast<CARD32>(config);
-    xRRGetOutputInfoReply reply;
-    // The reply is longer than the 32 bytes every reply starts with.
-    constexpr unsigned long Extra = sz_xRRGetOutputInfoReply - 32;
-    if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), Extra >> 2, xFalse)) {
-        Finish(dpy, 0);
-        return false;
-    }
-    unsigned long length = static_cast<unsigned long>(reply.length) * 4;
-    unsigned long left = length > Extra ? length - Extra : 0;
-    info.crtc = reply.crtc;
-    // The CRTCs, modes and clones it may use come before its name.
-    unsigned long before = 4ul * (reply.nCrtcs + reply.nModes + reply.nClones);
-    bool read = left >= before + reply.nameLength;
-    if (read) {
-        _XEatData(dpy, before);
-        left -= before;
-        unsigned long kept =
-            reply.nameLength < sizeof info.name ? reply.nameLength : sizeof info.name - 1;
-        ReadPart(dpy, left, info.name, kept);
-        info.name[kept] = '\0';
-    }
-    Finish(dpy, left);
-    return read;
-}
-
-bool QueryCrtcInfo(Display *dpy, unsigned long crtc, unsigned long config, CrtcInfo &info) {
-    const RandR &randr = RandROf(dpy);
-    info = {};
-    if (!randr.present || crtc == 0)
-        return false;
-    auto *req =
-        StartRequest<xRRGetCrtcInfoReq>(dpy, randr.opcode, X_RRGetCrtcInfo, sz_xRRGetCrtcInfoReq);
-    req->crtc = static_cast<CARD32>(crtc);
-    req->configTimestamp = static_cast<CARD32>(config);
-    xRRGetCrtcInfoReply reply;
-    if (!_XReply(dpy, reinterpret_cast<xReply *>(&reply), 0, xFalse)) {
-        Finish(dpy, 0);
-        return false;
-    }
-    info.area = {reply.x, reply.y, reply.width, reply.height};
-    info.rotation = reply.rotation;
-    Finish(dpy, static_cast<unsigned long>(reply.length) * 4);
+    layout.crtcs = static_cast<Crtc *>(Allocate(reply.nCrtcs, sizeof(Crtc)));
+    layout.outputs = static_cast<Output *>(Allocate(reply.nOutputs, sizeof(Output)));
+    const unsigned char *at = answer.rest;
+    for (; layout.crtcCount < reply.nCrtcs; at += 4)
+        layout.crtcs[layout.crtcCount++].id = Card32At(at);
+    for (; layout.outputCount < reply.nOutputs; at += 4)
+        layout.outputs[layout.outputCount++].id = Card32At(at);
     return true;
 }
 
-void SelectScreenChanges(Display *dpy, Window window) {
-    const RandR &randr = RandROf(dpy);
-    if (!randr.present)
-        return;
+int AskOutputInfo(Display *dpy, int opcode, unsigned long output) {
     auto *req =
-        StartRequest<xRRSelectInputReq>(dpy, randr.opcode, X_RRSelectInput, sz_xRRSelectInputReq);
+        StartRequest<xRRGetOutputInfoReq>(dpy, opcode, X_RRGetOutputInfo, sz_xRRGetOutputInfoReq);
+    req->output = static_cast<CARD32>(output);
+    req->configTimestamp = CurrentTime;
+    return Queued(dpy);
+}
+
+void ReadOutputInfo(int index, Output &output) {
+    output.name[0] = '\0';
+    output.crtc = 0;
+    Answer<xRRGetOutputInfoReply> answer;
+    if (!Read(index, answer))
+        return;
+    const xRRGetOutputInfoReply &reply = answer.reply;
+    // The CRTCs, modes and clones it may use come before its name.
+    unsigned long before = 4ul * (reply.nCrtcs + reply.nModes + reply.nClones);
+    if (answer.restSize < before + reply.nameLength)
+        return;
+    unsigned long kept =
+        reply.nameLength < sizeof output.name ? reply.nameLength : sizeof output.name - 1;
+    std::memcpy(output.name, answer.rest + before, kept);
+    output.name[kept] = '\0';
+    output.crtc = reply.crtc;
+}
+
+int AskCrtcInfo(Display *dpy, int opcode, unsigned long crtc) {
+    auto *req = StartRequest<xRRGetCrtcInfoReq>(dpy, opcode, X_RRGetCrtcInfo, sz_xRRGetCrtcInfoReq);
+    req->crtc = static_cast<CARD32>(crtc);
+    req->configTimestamp = CurrentTime;
+    return Queued(dpy);
+}
+
+void ReadCrtcInfo(int index, Crtc &crtc) {
+    Answer<xRRGetCrtcInfoReply> answer;
+    if (!Read(index, answer)) {
+        crtc.area = {0, 0, 0, 0};
+        crtc.rotation = 0;
+        return;
+    }
+    crtc.area = {answer.reply.x, answer.reply.y, answer.reply.width, answer.reply.height};
+    crtc.rotation = answer.reply.rotation;
+}
+
+void SelectScreenChanges(Display *dpy, int opcode, Window window) {
+    auto *req = StartRequest<xRRSelectInputReq>(dpy, opcode, X_RRSelectInput, sz_xRRSelectInputReq);
     req->window = static_cast<CARD32>(window);
     req->enable = RRScreenChangeNotifyMask;
     UnlockDisplay(dpy);

@@ -1,15 +1,16 @@
 #include "CalibFileWrite.h"
 
-#include "CalibrationAreaInUse.h"
+#include "ExitStatus.h"
+#include "MappingInUse.h"
 #include "profile/BuiltInChoices.h"
 
 #include <cstdio>
+#include <cstdlib>
 
-CalibOutcome CalibFileWrite(Display *, int minx, int maxx, int miny, int maxy) {
-    // The area is where the touches were taken, and what the data file's
-    // edges are the edges of.
-    DataFileUpdateResult result = UpdateDataFile(Profile, DataFilePath(), calibrationArea.width,
-                                                 calibrationArea.height, minx, maxx, miny, maxy);
+namespace {
+
+// The one line for an outcome that is not a plain write.
+void Say(const DataFileUpdateResult &result) {
     const char *name = Profile.programName;
     switch (result.outcome) {
     case CalibOutcome::ReadFailed:
@@ -34,5 +35,32 @@ CalibOutcome CalibFileWrite(Display *, int minx, int maxx, int miny, int maxy) {
     case CalibOutcome::Written:
         break;
     }
+}
+
+} // namespace
+
+CalibOutcome CalibFileWrite(Display *, int minx, int maxx, int miny, int maxy) {
+    // The area is where the touches were taken, and what the data file's
+    // edges are the edges of.
+    DataFileUpdateResult result = UpdateDataFile(Profile, DataFilePath(), calibrationArea.width,
+                                                 calibrationArea.height, minx, maxx, miny, maxy);
+    Say(result);
     return result.outcome;
+}
+
+std::optional<CalibData> DataFileReadyOrEnd() {
+    std::optional<CalibData> data;
+    DataFileUpdateResult result = CheckDataFileUpdate(DataFilePath(), data);
+    // A flagged file is said of after the touches, as it always was.
+    if (result.outcome == CalibOutcome::ReadFailed || result.outcome == CalibOutcome::WriteFailed) {
+        Say(result);
+        std::exit(ExitFailure);
+    }
+    return data;
+}
+
+std::optional<CalibData> DataFileNow() {
+    std::optional<CalibData> data;
+    CheckDataFileUpdate(DataFilePath(), data);
+    return data;
 }

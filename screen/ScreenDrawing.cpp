@@ -1,7 +1,7 @@
 #include "ScreenDrawing.h"
 
-#include "CalibrationAreaInUse.h"
 #include "CrossGeometry.h"
+#include "MappingInUse.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
 

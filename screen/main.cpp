@@ -1,11 +1,9 @@
 #include "AcceptanceRegion.h"
 #include "CalibFileWrite.h"
-#include "CalibrationAreaInUse.h"
 #include "ExitStatus.h"
+#include "MappingInUse.h"
 #include "ScreenDrawing.h"
-#include "layout/AreaRecord.h"
 #include "layout/CalibrationArea.h"
-#include "layout/LayoutChanges.h"
 #include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
 #include "text/DisplayNotOpened.h"
@@ -32,11 +30,14 @@ int ExitStatusOf(CalibOutcome outcome) {
     return ExitFailure;
 }
 
+// `hosPointNum` -1 while the run waits for the mapping: the text, and no
+// cross to touch.
 void Redraw(Display *d, Window w, GC gc, Font f1, int hosPointNum) {
     XClearWindow(d, w);
     ClipToArea(d, gc);
     HoseiDisplayMessage(d, w, gc, f1);
-    DrawMaker(d, w, gc, hosPointNum);
+    if (hosPointNum >= 0)
+        DrawMaker(d, w, gc, hosPointNum);
 }
 
 } // namespace
@@ -48,6 +49,10 @@ int main() {
     int hosPointNum = 0;
     int xCalibPoint[4];
     int yCalibPoint[4];
+
+    // Before any window: a run that could not write its file would
+    // otherwise take both touches for nothing.
+    std::optional<CalibData> data = DataFileReadyOrEnd();
 
     Display *d = XOpenDisplay(nullptr);
     if (!d) {
@@ -77,26 +82,32 @@ int main() {
     XSetLineAttributes(d, gc, 3, LineSolid, CapRound, JoinRound);
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     // Asked last, so that its round trips carry the requests above to the
-    // server, which works on them while the answer comes back; nothing is
+    // server, which works on them while the answers come back; nothing is
     // drawn before the first exposure anyway. The window covers the whole
     // screen whatever the area. Changes are watched first, so that none
-    // falls between the answer and the watching.
-    WatchLayoutChanges(d, PropertyChangeMask);
-    TakeCalibrationArea(d);
+    // falls between the answers and the watching.
+    StartLooking(d);
+    Look look = LookAtMapping(d, data);
+    if (look.mapping == Mapping::Other) {
+        SayOtherMapping(look, false);
+        return ExitFailure;
+    }
     // Asking for RandR's notification brings one at once, older than the
     // area just found.
-    DrainLayoutChanges(d, KnownAreaRecordAtom());
+    DrainMappingChanges(d);
     const ScreenArea &area = calibrationArea;
     int windowWidth = W, windowHeight = H;
+    bool waiting = false;
 
     XEvent e;
     KeySym key;
     char string[10];
     for (;;) {
         XNextEvent(d, &e);
+        bool lookAgain = false;
         switch (e.type) {
         case Expose:
-            Redraw(d, w, gc, f1, hosPointNum);
+            Redraw(d, w, gc, f1, waiting ? -1 : hosPointNum);
             break;
         case KeyPress:
             XLookupString(&e.xkey, string, sizeof string, &key, nullptr);
@@ -106,8 +117,9 @@ int main() {
         case ButtonRelease: {
             // Released on another screen: the position is not on this one
             // (Xlib reports it as 0, 0), so it is no touch. Nor is one on a
-            // monitor other than the touch monitor.
-            if (!e.xbutton.same_screen || !InsideArea(area, e.xbutton.x, e.xbutton.y))
+            // monitor other than the touch monitor, nor one while the run
+            // waits for the mapping.
+            if (waiting || !e.xbutton.same_screen || !InsideArea(area, e.xbutton.x, e.xbutton.y))
                 break;
             // From here on, positions are the area's own.
             int x = e.xbutton.x - area.x, y = e.xbutton.y - area.y;
@@ -116,6 +128,12 @@ int main() {
             xCalibPoint[hosPointNum] = x;
             yCalibPoint[hosPointNum] = y;
             ++hosPointNum;
+            // The data file changed under the run: its mapping is another
+            // one, to be looked at before anything is written.
+            if (hosPointNum == 2 && DataFileNow() != look.measure.data) {
+                lookAgain = true;
+                break;
+            }
             if (hosPointNum == 2) {
                 int minimumxposition = xCalibPoint[0];
                 int maximumxposition = xCalibPoint[1];
@@ -128,23 +146,32 @@ int main() {
             break;
         }
         default:
-            if (!IsLayoutChange(d, e, KnownAreaRecordAtom()))
-                break;
-            // The monitors changed under the run: the window covers the
-            // screen as it now is, and a new area starts over at the first
-            // cross, since a touch taken on the old one means nothing on it.
-            DrainLayoutChanges(d, KnownAreaRecordAtom());
-            RefreshScreenSize(d);
-            if (screen0->width != windowWidth || screen0->height != windowHeight) {
-                windowWidth = screen0->width;
-                windowHeight = screen0->height;
-                XResizeWindow(d, w, windowWidth, windowHeight);
-            }
-            if (TakeCalibrationArea(d)) {
-                hosPointNum = 0;
-                Redraw(d, w, gc, f1, hosPointNum);
-            }
+            lookAgain = IsMappingChange(e);
             break;
         }
+        if (!lookAgain)
+            continue;
+        // Something the touches are measured through may have changed: the
+        // screen, the area, the panel's matrix or the data file. The window
+        // covers the screen as it now is; a touch taken before a change is
+        // never combined with one taken after it.
+        DrainMappingChanges(d);
+        Look now = LookAtMapping(d, DataFileNow());
+        if (now.measure.screenWidth != windowWidth || now.measure.screenHeight != windowHeight) {
+            windowWidth = now.measure.screenWidth;
+            windowHeight = now.measure.screenHeight;
+            XResizeWindow(d, w, windowWidth, windowHeight);
+        }
+        if (SameMeasure(now.measure, look.measure) && hosPointNum < 2)
+            continue;
+        look = now;
+        hosPointNum = 0;
+        // A calibration measured through another mapping than the data
+        // file's would be wrong: the run waits until it is in effect again,
+        // as when a watcher has applied it once more.
+        if (look.mapping == Mapping::Other && !waiting)
+            SayOtherMapping(look, true);
+        waiting = look.mapping == Mapping::Other;
+        Redraw(d, w, gc, f1, waiting ? -1 : hosPointNum);
     }
 }

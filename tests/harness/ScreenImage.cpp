@@ -56,7 +56,8 @@ ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::str
 }
 
 ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
-                                 const ExpectedCross &cross, int x, int y, int width, int height) {
+                                 const std::optional<ExpectedCross> &cross, int x, int y, int width,
+                                 int height) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
     int W, H;
     ScreenSize(dpy, W, H);
@@ -75,12 +76,14 @@ ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const st
     XDrawString(dpy, canvas, gc, x + width / 6, y + height / 6, text.data(),
                 static_cast<int>(text.size()));
 
-    XSetLineAttributes(dpy, gc, 3, LineSolid, CapRound, JoinRound);
-    XSetForeground(dpy, gc, NamedPixel(dpy, "red"));
-    XDrawLine(dpy, canvas, gc, cross.horizontalX1, cross.horizontalY, cross.horizontalX2,
-              cross.horizontalY);
-    XDrawLine(dpy, canvas, gc, cross.verticalX, cross.verticalY1, cross.verticalX,
-              cross.verticalY2);
+    if (cross) {
+        XSetLineAttributes(dpy, gc, 3, LineSolid, CapRound, JoinRound);
+        XSetForeground(dpy, gc, NamedPixel(dpy, "red"));
+        XDrawLine(dpy, canvas, gc, cross->horizontalX1, cross->horizontalY, cross->horizontalX2,
+                  cross->horizontalY);
+        XDrawLine(dpy, canvas, gc, cross->verticalX, cross->verticalY1, cross->verticalX,
+                  cross->verticalY2);
+    }
 
     ScreenImage image = ReadBack(dpy, canvas, W, H);
     XUnloadFont(dpy, f);

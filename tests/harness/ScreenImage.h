@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::str
 // The same on a screen of several monitors: the text placed as on a screen
 // of the size of the area at (x, y), width by height, moved to where the
 // area is; everything else white, even where the text or the cross would
-// reach beyond the area. `cross` is where it is on the screen.
+// reach beyond the area. `cross` is where it is on the screen; none while
+// a run waits.
 ScreenImage ExpectedScreenOnArea(Display *dpy, const std::string &text, const std::string &font,
-                                 const ExpectedCross &cross, int x, int y, int width, int height);
+                                 const std::optional<ExpectedCross> &cross, int x, int y, int width,
+                                 int height);
 
 std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b);
 

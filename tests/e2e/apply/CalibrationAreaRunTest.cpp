@@ -52,6 +52,13 @@ class CalibrationAreaFixture : public RealPanelFixture {
                                     area.x, area.y, area.width, area.height);
     }
 
+    // The screen of a run that waits for the mapping: the text on `area`,
+    // and no cross.
+    ScreenImage ExpectedTextOnly(const ScreenArea &area) {
+        return ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*",
+                                    std::nullopt, area.x, area.y, area.width, area.height);
+    }
+
     bool Shows(const ScreenArea &area, int point, const std::string &name) {
         return WaitForScreen(dpy, Expected(area, point), name + "-point" + std::to_string(point));
     }
@@ -87,7 +94,9 @@ TEST_P(LayoutTest, BothProgramsTakeTheSameArea) {
     Arrange(c.dummy1, c.xrandr);
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    // Flagged: the run writes nothing, so no mapping need be in effect for
+    // it, and the area it takes is the rule's own.
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 1");
 
     // The program first: zelcal-apply records where it maps the panel,
     // which the program would follow from then on.
@@ -97,7 +106,7 @@ TEST_P(LayoutTest, BothProgramsTakeTheSameArea) {
         ASSERT_TRUE(ended && ended->exited);
         EXPECT_EQ(ended->status, 1);
         EXPECT_EQ(StandardError(run), "zelcalpu: " + Refusal + "\n");
-        EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), "40 990 60 980 0");
+        EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), "40 990 60 980 1");
     } else {
         ASSERT_TRUE(Shows(c.place, 0, c.what));
         EXPECT_EQ(StandardError(run), c.calibrate);
@@ -156,15 +165,24 @@ struct Touches {
 constexpr Touches On1024x768{52, 49, 985, 742}; // writes 1 1023 15 1023 1
 constexpr Touches On800x600{41, 41, 772, 582};  // writes 1 1023 19 1023 1
 
+// What a run makes of a change between its touches.
+enum class Outcome {
+    GoesOn,        // nothing it measures by moved
+    StartsOver,    // at the first cross, the mapping in effect being the data file's
+    WaitsForApply, // says the mapping is another, until zelcal-apply puts it right
+    Ends,          // the rule refuses: status 1, nothing written
+};
+
 struct ChangeCase {
     const char *what;
     std::vector<std::string> before; // xrandr calls, DUMMY1 being right of DUMMY0
+    bool recorded;                   // zelcal-apply's records kept, else gone as after a restart
     // Between the touches: an xrandr call, "apply ARGUMENTS" for a run of
     // zelcal-apply, or "add OUTPUT WxH PLACEMENT" for one more monitor.
     std::string change;
     ScreenArea first, then;
     Touches onFirst, onThen;
-    bool restarts;
+    Outcome outcome;
     const char *written; // nullptr where the run ends refused
 };
 
@@ -197,25 +215,41 @@ class ChangeTest : public CalibrationAreaFixture, public ::testing::WithParamInt
     }
 
     void TouchAt(const ScreenArea &area, int x, int y) { Touch(dpy, area.x + x, area.y + y); }
+
+    // Removes zelcal-apply's records, as a restart of the server with its
+    // configuration installed would: the mapping stays, nothing tells of it.
+    void ForgetRecords() {
+        for (const char *name : {"_ZELCALPU_MONITOR", "_ZELCALPU_PANEL"})
+            XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, name, False));
+        XSync(dpy, False);
+    }
 };
 
-// The monitors change between the two touches: a run whose area moved
-// starts over there and writes the calibration of the new area; one whose
-// area stayed goes on; one that can no longer tell ends.
+// The monitors change between the two touches. A run whose area, screen or
+// panel's mapping moved never combines a touch from before with one from
+// after: it starts over at the first cross once the mapping in effect is
+// the data file's again, and writes the calibration of the new area; one
+// where nothing moved goes on; one that can no longer tell ends.
 TEST_P(ChangeTest, ARunFollowsItsArea) {
     const ChangeCase &c = GetParam();
     Arrange(true, c.before);
     if (HasFatalFailure())
         return;
+    // The mapping the data file (none yet) assumes, in effect.
+    std::string err;
+    ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+    if (!c.recorded)
+        ForgetRecords();
     StartProgram("zelcalpu");
     ASSERT_TRUE(Shows(c.first, 0, c.what));
     TouchAt(c.first, c.onFirst.x0, c.onFirst.y0);
     ASSERT_TRUE(Shows(c.first, 1, c.what));
+    const std::string saidBefore = StandardError(run);
 
     Change(c.change);
     if (HasFatalFailure())
         return;
-    if (!c.written) {
+    if (c.outcome == Outcome::Ends) {
         auto ended = WaitForEnd(run);
         ASSERT_TRUE(ended && ended->exited);
         EXPECT_EQ(ended->status, 1);
@@ -224,7 +258,21 @@ TEST_P(ChangeTest, ARunFollowsItsArea) {
         EXPECT_FALSE(access(DataPath("zelcalpu").c_str(), F_OK) == 0);
         return;
     }
-    if (c.restarts) {
+    if (c.outcome == Outcome::WaitsForApply) {
+        const std::string waiting =
+            "zelcalpu: 'Zelcal test panel' is no longer mapped as " + DataPath("zelcalpu") +
+            " assumes, and a touch now would be measured wrong; waiting for: zelcal-apply "
+            "zelcalpu\n";
+        ASSERT_TRUE(WaitFor([&] {
+            return StandardError(run).find(waiting, saidBefore.size()) != std::string::npos;
+        })) << StandardError(run);
+        // Meanwhile no cross, and no touch taken.
+        TouchAt(c.then, c.onThen.x0, c.onThen.y0);
+        ASSERT_TRUE(WaitForScreen(dpy, ExpectedTextOnly(c.then), std::string(c.what) + "-waits"));
+        std::string err;
+        ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+    }
+    if (c.outcome != Outcome::GoesOn) {
         ASSERT_TRUE(Shows(c.then, 0, std::string(c.what) + "-again"));
         TouchAt(c.then, c.onThen.x0, c.onThen.y0);
     } else {
@@ -241,19 +289,23 @@ TEST_P(ChangeTest, ARunFollowsItsArea) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, ::testing::Values(
-    ChangeCase{"the primary moved", {"--output DUMMY1 --primary"}, "--output DUMMY0 --primary",
-               Dummy1Right, Dummy0, On800x600, On1024x768, true, "1 1023 15 1023 1"},
-    ChangeCase{"the touch monitor moved", {"--output DUMMY1 --primary"}, "--output DUMMY1 --left-of DUMMY0",
-               Dummy1Right, {0, 0, 800, 600}, On800x600, On800x600, true, "1 1023 19 1023 1"},
-    ChangeCase{"the panel mapped onto another monitor meanwhile", {}, "apply --output DUMMY1 zelcalpu",
-               Dummy0, Dummy1Right, On1024x768, On800x600, true, "1 1023 19 1023 1"},
+    ChangeCase{"the primary moved", {"--output DUMMY1 --primary"}, false, "--output DUMMY0 --primary",
+               Dummy1Right, Dummy0, On800x600, On1024x768, Outcome::WaitsForApply, "1 1023 15 1023 1"},
+    ChangeCase{"the primary moved, the monitor recorded", {"--output DUMMY1 --primary"}, true, "--output DUMMY0 --primary",
+               Dummy1Right, Dummy1Right, On800x600, On800x600, Outcome::GoesOn, "1 1023 19 1023 1"},
+    ChangeCase{"the touch monitor moved", {"--output DUMMY1 --primary"}, true, "--output DUMMY1 --left-of DUMMY0",
+               Dummy1Right, {0, 0, 800, 600}, On800x600, On800x600, Outcome::WaitsForApply, "1 1023 19 1023 1"},
+    ChangeCase{"the panel mapped onto another monitor meanwhile", {}, true, "apply --output DUMMY1 zelcalpu",
+               Dummy0, Dummy1Right, On1024x768, On800x600, Outcome::StartsOver, "1 1023 19 1023 1"},
     // xrandr --setmonitor tells only of the root window configured.
-    ChangeCase{"a monitor of the user's made primary", {}, "--setmonitor *TOUCH 800/212x600/159+1024+0 none",
-               Dummy0, Dummy1Right, On1024x768, On800x600, true, "1 1023 19 1023 1"},
-    ChangeCase{"a monitor added that leaves the area as it was", {"--output DUMMY1 --primary"}, "add DUMMY2 640x480 --below DUMMY0",
-               Dummy1Right, Dummy1Right, On800x600, On800x600, false, "1 1023 19 1023 1"},
-    ChangeCase{"no monitor can be told any more", {"--output DUMMY1 --primary"}, "--noprimary",
-               Dummy1Right, Dummy1Right, On800x600, On800x600, false, nullptr}));
+    ChangeCase{"a monitor of the user's made primary", {}, false, "--setmonitor *TOUCH 800/212x600/159+1024+0 none",
+               Dummy0, Dummy1Right, On1024x768, On800x600, Outcome::WaitsForApply, "1 1023 19 1023 1"},
+    // The area stays, but the screen grows: the panel's matrix, made for the
+    // old screen, puts touches elsewhere now.
+    ChangeCase{"a monitor added that leaves the area as it was", {"--output DUMMY1 --primary"}, true, "add DUMMY2 640x480 --below DUMMY0",
+               Dummy1Right, Dummy1Right, On800x600, On800x600, Outcome::WaitsForApply, "1 1023 19 1023 1"},
+    ChangeCase{"no monitor can be told any more", {"--output DUMMY1 --primary"}, false, "--noprimary",
+               Dummy1Right, Dummy1Right, On800x600, On800x600, Outcome::Ends, nullptr}));
 // clang-format on
 
 } // namespace

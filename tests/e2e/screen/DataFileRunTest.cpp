@@ -49,6 +49,7 @@ struct FaultCase {
     const char *what;
     Fault fault;
     const char *reason;
+    bool atStart; // known before any touch is asked for
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) {
@@ -79,7 +80,9 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     }
 
     Start(Zelcalpu, options);
-    ASSERT_TRUE(TouchBothCrosses());
+    if (!c.atStart) {
+        ASSERT_TRUE(TouchBothCrosses());
+    }
     auto end = End();
     ASSERT_TRUE(end && end->exited) << StandardError(run);
     EXPECT_EQ(end->status, 1);
@@ -92,8 +95,8 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Faults, WriteFaultTest, ::testing::Values(
-    FaultCase{"read-only directory", Fault::ReadOnlyDirectory, "Permission denied"},
-    FaultCase{"file-size limit", Fault::FileSizeLimit, "File too large"}));
+    FaultCase{"read-only directory", Fault::ReadOnlyDirectory, "Permission denied", true},
+    FaultCase{"file-size limit", Fault::FileSizeLimit, "File too large", false}));
 // clang-format on
 
 // The line names the display asked for: as root through su or sudo, a

@@ -101,8 +101,9 @@ void NearlyEmptyOldRange(const std::string &dir) {
 class RefusedFileTest : public CalibrationFixture,
                         public ::testing::WithParamInterface<RefusedCase> {};
 
-// The whole run still happens and nothing blocks; then the program says why
-// in one line, fails, and everything in the folder is as it was.
+// Nothing blocks, and the program says why in one line, fails, and
+// everything in the folder is as it was: before any cross where the file
+// cannot be read, after both touches where the old range spoils the new.
 TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     const RefusedCase &c = GetParam();
     UseScreen(1024, 768);
@@ -119,13 +120,18 @@ TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     auto before = DirectorySnapshot(SandboxDir());
 
     Start(Zelcalpu, options);
-    ASSERT_TRUE(TouchBothCrosses());
+    // Read before anything is shown: no touch is asked for in vain.
+    const bool unreadable = *c.reason != '\0';
+    if (!unreadable) {
+        ASSERT_TRUE(TouchBothCrosses());
+    }
     auto end = End();
     ASSERT_TRUE(end.has_value()) << "the program hung";
     ASSERT_TRUE(end->exited) << StandardError(run);
     EXPECT_EQ(end->status, 1);
-    const std::string message = *c.reason ? "zelcalpu: cannot read " + path + ": " + c.reason + "\n"
-                                          : std::string(c.message);
+    const std::string message = unreadable
+                                    ? "zelcalpu: cannot read " + path + ": " + c.reason + "\n"
+                                    : std::string(c.message);
     EXPECT_EQ(StandardError(run), message);
     EXPECT_EQ(StandardOutput(run), "");
     EXPECT_EQ(DirectorySnapshot(SandboxDir()), before);

@@ -1,4 +1,4 @@
-#include "apply/CalibrationMatrix.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <X11/extensions/randr.h>
 #include <gtest/gtest.h>

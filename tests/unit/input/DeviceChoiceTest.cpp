@@ -1,4 +1,4 @@
-#include "apply/DeviceChoice.h"
+#include "input/DeviceChoice.h"
 
 #include <gtest/gtest.h>
 #include <string>

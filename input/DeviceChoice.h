@@ -1,23 +1,8 @@
 #pragma once
 
-#include <cstddef>
+#include "InputDevice.h"
 
-// An input device as the server lists it.
-struct InputDevice {
-    int id;
-    const char *name;
-    // What it is to a calibration. A panel has absolute x and y valuators and
-    // is not an XTEST device; only an enabled one attached to a master
-    // pointer moves the pointer.
-    enum State {
-        Panel,    // an enabled slave pointer: what a touch panel looks like
-        Disabled, // a panel, disabled
-        Floating, // a panel, enabled but attached to no master pointer
-        NoPanel,  // anything else: a master, a keyboard, a mouse, an XTEST device
-    } state;
-    // The raw range of its x and y valuators, as the server has them.
-    double minX, maxX, minY, maxY;
-};
+#include <cstddef>
 
 struct DeviceChoice {
     enum Kind {

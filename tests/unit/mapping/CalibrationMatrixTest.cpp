@@ -1,4 +1,4 @@
-#include "apply/CalibrationMatrix.h"
+#include "mapping/CalibrationMatrix.h"
 
 #include <climits>
 #include <cmath>

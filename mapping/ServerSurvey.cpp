@@ -1,0 +1,211 @@
+#include "ServerSurvey.h"
+
+#include "MappingRecord.h"
+#include "layout/RandRRequests.h"
+#include "xwire/CoreRequests.h"
+#include "xwire/RequestBatch.h"
+
+#include <X11/Xatom.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char *MatrixName = "Coordinate Transformation Matrix";
+
+} // namespace
+
+void LearnServer(Display *d, const SurveyRequest &request, ServerSurvey &survey) {
+    StartBatch(d);
+    int randr = AskExtension(d, "RANDR");
+    int xinput = AskExtension(d, "XInputExtension");
+    int monitorRecord = -1, panelRecord = -1;
+    // Made if need be, so that the record's first coming is heard of too.
+    if (request.program) {
+        RecordName names = RecordNamesOf(request.program);
+        monitorRecord = AskAtom(d, names.monitor, false);
+        panelRecord = AskAtom(d, names.panel, false);
+    }
+    int matrix = AskAtom(d, MatrixName, true);
+    int xtest = AskAtom(d, "XTEST Device", true);
+    FinishBatch(d);
+    ExtensionAnswer r = ReadExtension(randr);
+    survey.randr = {r.present, r.opcode, r.firstEvent};
+    ExtensionAnswer x = ReadExtension(xinput);
+    survey.xinput = x.present ? x.opcode : 0;
+    survey.monitorRecord = monitorRecord >= 0 ? ReadAtom(monitorRecord) : None;
+    survey.panelRecord = panelRecord >= 0 ? ReadAtom(panelRecord) : None;
+    survey.matrixProperty = ReadAtom(matrix);
+    survey.xtestProperty = ReadAtom(xtest);
+    survey.started = true;
+}
+
+namespace {
+
+// The asks of the second round trip.
+struct Second {
+    int version = -1, monitors = -1, primary = -1, resources = -1, geometry = -1;
+    int monitorRecord = -1, panelRecord = -1, xiVersion = -1, devices = -1;
+};
+
+// The asks of the third.
+struct Third {
+    int *names = nullptr;    // one a monitor
+    int *outputs = nullptr;  // one an output
+    int *crtcs = nullptr;    // one a CRTC
+    int *xtest = nullptr;    // one a device, -1 where not asked
+    int *matrices = nullptr; // likewise
+};
+
+int *Indices(int count) {
+    auto *indices = static_cast<int *>(std::malloc(sizeof(int) * (count ? count : 1)));
+    if (!indices)
+        std::abort();
+    for (int i = 0; i < count; ++i)
+        indices[i] = -1;
+    return indices;
+}
+
+void FreeThird(Third &third) {
+    std::free(third.names);
+    std::free(third.outputs);
+    std::free(third.crtcs);
+    std::free(third.xtest);
+    std::free(third.matrices);
+}
+
+void ReadRecords(const Second &second, ServerSurvey &survey) {
+    ScreenLayout &layout = survey.layout;
+    layout.recorded[0] = '\0';
+    survey.recordedPanel = -1;
+    if (second.monitorRecord >= 0) {
+        PropertyAnswer monitor = ReadProperty(second.monitorRecord);
+        if (monitor.type == XA_STRING && monitor.format == 8 && monitor.bytesAfter == 0 &&
+            monitor.items < sizeof layout.recorded) {
+            std::memcpy(layout.recorded, monitor.data, monitor.items);
+            layout.recorded[monitor.items] = '\0';
+        }
+    }
+    if (second.panelRecord >= 0) {
+        PropertyAnswer panel = ReadProperty(second.panelRecord);
+        if (panel.type == XA_INTEGER && panel.format == 32 && panel.items == 1) {
+            unsigned int id;
+            std::memcpy(&id, panel.data, sizeof id);
+            survey.recordedPanel = static_cast<int>(id);
+        }
+    }
+}
+
+} // namespace
+
+void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey) {
+    if (!survey.started)
+        LearnServer(d, request, survey);
+    const int randr = survey.randr.present ? survey.randr.opcode : 0;
+    const bool devices = request.devices && survey.xinput;
+
+    Second second;
+    StartBatch(d);
+    if (randr) {
+        second.version = AskRandRVersion(d, randr);
+        // Asked at once: where the server knows no monitors, the error is
+        // the answer.
+        second.monitors = AskMonitors(d, randr);
+        second.primary = AskPrimaryOutput(d, randr);
+        second.resources = AskScreenResources(d, randr);
+    }
+    second.geometry = AskGeometry(d, RootWindow(d, 0));
+    if (survey.monitorRecord != None)
+        second.monitorRecord = AskProperty(d, RootWindow(d, 0), survey.monitorRecord, 64);
+    if (survey.panelRecord != None)
+        second.panelRecord = AskProperty(d, RootWindow(d, 0), survey.panelRecord, 1);
+    if (devices) {
+        second.xiVersion = AskXIVersion(d, survey.xinput);
+        second.devices = AskDevices(d, survey.xinput);
+    }
+    FinishBatch(d);
+
+    ScreenLayout &layout = survey.layout;
+    Screen *screen = ScreenOfDisplay(d, 0);
+    layout.screenWidth = screen->width;
+    layout.screenHeight = screen->height;
+    ReadGeometry(second.geometry, layout.screenWidth, layout.screenHeight);
+    // Xlib's own record of the size, which nothing else keeps up to date
+    // without libXrandr.
+    screen->width = layout.screenWidth;
+    screen->height = layout.screenHeight;
+    if (randr && ReadKnowsMonitors(second.version))
+        ReadMonitors(second.monitors, layout);
+    else
+        ReadMonitors(-1, layout);
+    layout.primaryOutput = randr ? ReadPrimaryOutput(second.primary) : 0;
+    if (!randr || !ReadScreenResources(second.resources, layout))
+        ReadScreenResources(-1, layout);
+    ReadRecords(second, survey);
+    FreeDeviceList(survey.devices);
+    if (devices && ReadXIVersion(second.xiVersion))
+        ReadDevices(second.devices, survey.devices);
+
+    // What those answers lead to.
+    const DeviceList &list = survey.devices;
+    bool mayHavePanel = false;
+    for (int i = 0; i < list.count; ++i)
+        mayHavePanel = mayHavePanel || DeviceMayBePanel(list, i);
+    const bool names = request.names || layout.monitorCount >= 2 || layout.recorded[0];
+    const bool outputs = request.outputs || layout.recorded[0] || mayHavePanel;
+    Third third;
+    third.names = Indices(layout.monitorCount > 0 ? layout.monitorCount : 0);
+    third.outputs = Indices(layout.outputCount);
+    third.crtcs = Indices(layout.crtcCount);
+    third.xtest = Indices(list.count);
+    third.matrices = Indices(list.count);
+    StartBatch(d);
+    for (int i = 0; names && i < layout.monitorCount; ++i)
+        third.names[i] = AskAtomName(d, layout.monitors[i].nameAtom);
+    for (int i = 0; outputs && randr && i < layout.outputCount; ++i)
+        third.outputs[i] = AskOutputInfo(d, randr, layout.outputs[i].id);
+    for (int i = 0; outputs && randr && i < layout.crtcCount; ++i)
+        third.crtcs[i] = AskCrtcInfo(d, randr, layout.crtcs[i].id);
+    for (int i = 0; i < list.count; ++i) {
+        if (!DeviceMayBePanel(list, i))
+            continue;
+        if (survey.xtestProperty != None)
+            third.xtest[i] =
+                AskDeviceProperty(d, survey.xinput, list.devices[i].id, survey.xtestProperty, 0);
+        if (survey.matrixProperty != None)
+            third.matrices[i] =
+                AskDeviceProperty(d, survey.xinput, list.devices[i].id, survey.matrixProperty, 9);
+    }
+    FinishBatch(d);
+
+    layout.namesKnown = names;
+    for (int i = 0; names && i < layout.monitorCount; ++i)
+        ReadAtomName(third.names[i], layout.monitors[i].name, sizeof layout.monitors[i].name);
+    if (outputs) {
+        for (int i = 0; i < layout.outputCount; ++i)
+            ReadOutputInfo(third.outputs[i], layout.outputs[i]);
+        for (int i = 0; i < layout.crtcCount; ++i)
+            ReadCrtcInfo(third.crtcs[i], layout.crtcs[i]);
+    } else {
+        layout.outputCount = layout.crtcCount = 0;
+    }
+    for (int i = 0; i < list.count; ++i) {
+        if (!DeviceMayBePanel(list, i))
+            continue;
+        InputDevice &device = list.devices[i];
+        bool xtest = third.xtest[i] >= 0 && ReadDeviceProperty(third.xtest[i]).type != None;
+        device.state = PanelStateOf(list.uses[i], list.enabled[i], list.absoluteXY[i], xtest);
+        DevicePropertyAnswer matrix = third.matrices[i] >= 0
+                                          ? ReadDeviceProperty(third.matrices[i])
+                                          : DevicePropertyAnswer{None, 0, 0, nullptr};
+        device.hasMatrix = matrix.type != None && matrix.format == 32 && matrix.items == 9;
+        if (device.hasMatrix)
+            std::memcpy(device.matrix, matrix.data, sizeof device.matrix);
+    }
+    FreeThird(third);
+}
+
+void FreeServerSurvey(ServerSurvey &survey) {
+    FreeScreenLayout(survey.layout);
+    FreeDeviceList(survey.devices);
+}
