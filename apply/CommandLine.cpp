@@ -24,8 +24,8 @@ namespace {
 
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: %s [-d NAME|ID] [-o NAME] [-c] [-v] [-w] PROGRAM\n"
-                 "       %s [-d NAME|ID] [-o NAME] [-c] [-v] [-w] --reset\n"
+                 "usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
+                 "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
@@ -126,6 +126,12 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             Misused("unrecognized option '%.*s'", written.length, written.text);
         }
     }
+    // An empty name is no device and no monitor: a watcher would wait for it
+    // for ever.
+    if (options.device && !*options.device)
+        Misused("option '--device' needs a name or an id, not an empty one");
+    if (options.output && !*options.output)
+        Misused("option '--output' needs a name, not an empty one");
     // A configuration is printed once; a watcher prints only what it did.
     if (options.watch && options.printConfig)
         Misused("--watch and --print-config do not go together");

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -35,30 +34,72 @@ enum Change : unsigned {
 constexpr int QuietMs = 8;
 
 // Devices that appeared, were enabled or were attached again since the last
-// application; the panel may be among them.
+// application; the panel may be among them. Where more came than are kept,
+// the panel is taken to be among them.
 struct Arrivals {
     int ids[64];
     int count;
+    bool more;
 };
 
 struct Watched {
     Display *d;
     const ApplyOptions &options;
-    int signals;
     DataFileWatch file;
     int xinput; // XInput's request code, which its events carry
     RandR randr;
     Arrivals arrivals;
 };
 
-int BlockedSignals() {
+// The session's signals end the watcher with status 0, at once, whatever it
+// is doing: even in the middle of a round trip to a server another client
+// has grabbed, which answers nothing until the grab ends. Only while it
+// waits for the next change does it end through exit(), as a program ends
+// normally; anywhere else nothing is left to finish that _exit() would cut.
+volatile sig_atomic_t waitingForChanges = 0;
+volatile sig_atomic_t endAsked = 0;
+
+void EndOnSignal(int) {
+    if (!waitingForChanges)
+        _exit(Applied);
+    endAsked = 1;
+}
+
+sigset_t SessionSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    return signalfd(-1, &set, SFD_CLOEXEC);
+    return set;
+}
+
+void EndOnSessionSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// poll() until a descriptor is ready or `timeoutMs` has passed; a session's
+// signal meanwhile ends the watcher. The signals are held from the moment
+// the flag is set until ppoll() lets them in, so none can slip between the
+// two and leave the watcher asleep.
+int WaitForChanges(pollfd *fds, int count, int timeoutMs) {
+    const sigset_t signals = SessionSignals();
+    sigset_t open;
+    sigprocmask(SIG_BLOCK, &signals, &open);
+    waitingForChanges = 1;
+    timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    int polled = ppoll(fds, count, timeoutMs < 0 ? nullptr : &timeout, &open);
+    int error = errno;
+    waitingForChanges = 0;
+    sigprocmask(SIG_SETMASK, &open, nullptr);
+    if (endAsked)
+        std::exit(Applied);
+    errno = error;
+    return polled;
 }
 
 void SelectPanelChanges(Display *d) {
@@ -78,9 +119,12 @@ void NoteArrivals(Watched &w, XEvent &event) {
     auto *hierarchy = static_cast<XIHierarchyEvent *>(cookie->data);
     for (int i = 0; i < hierarchy->num_info; ++i) {
         const XIHierarchyInfo &info = hierarchy->info[i];
-        if ((info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)) &&
-            w.arrivals.count < int(sizeof w.arrivals.ids / sizeof w.arrivals.ids[0]))
+        if (!(info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)))
+            continue;
+        if (w.arrivals.count < int(sizeof w.arrivals.ids / sizeof w.arrivals.ids[0]))
             w.arrivals.ids[w.arrivals.count++] = info.deviceid;
+        else
+            w.arrivals.more = true;
     }
     XFreeEventData(w.d, cookie);
 }
@@ -91,6 +135,7 @@ void NoteArrivals(Watched &w, XEvent &event) {
 unsigned TakeChanges(Watched &w, int timeoutMs) {
     unsigned changes = 0;
     int arrivalsBefore = w.arrivals.count;
+    bool moreBefore = w.arrivals.more;
     for (bool waited = false;; waited = true) {
         while (XPending(w.d)) {
             XEvent event;
@@ -102,17 +147,14 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
         }
         if (w.file.fd >= 0 && DataFileChanged(w.file))
             changes |= DataFileMoved;
-        if (w.arrivals.count > arrivalsBefore)
+        if (w.arrivals.count > arrivalsBefore || w.arrivals.more != moreBefore)
             changes |= PanelCame;
         if (changes || waited)
             return changes;
-        pollfd fds[3] = {
-            {ConnectionNumber(w.d), POLLIN, 0}, {w.signals, POLLIN, 0}, {w.file.fd, POLLIN, 0}};
-        int polled = poll(fds, w.file.fd >= 0 ? 3 : 2, timeoutMs);
+        pollfd fds[2] = {{ConnectionNumber(w.d), POLLIN, 0}, {w.file.fd, POLLIN, 0}};
+        int polled = WaitForChanges(fds, w.file.fd >= 0 ? 2 : 1, timeoutMs);
         if (polled < 0 && errno == EINTR)
             continue;
-        if (fds[1].revents & POLLIN)
-            std::exit(Applied);
         // The connection hung up: Xlib's next read says so, through the
         // handler that ends the watcher.
     }
@@ -122,6 +164,8 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
 // only where the panel is among them: another device's coming is no reason
 // to undo what another program made of the panel's matrix.
 bool PanelAmong(Watched &w) {
+    if (w.arrivals.more)
+        return true;
     const DeviceList &list = InputDevicesNow(w.d, w.options);
     const int count = list.count;
     const InputDevice *devices = list.devices;
@@ -154,7 +198,8 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
 } // namespace
 
 void Watch(Display *d, const ApplyOptions &options) {
-    Watched w{d, options, BlockedSignals(), {}, 0, {}, {{}, 0}};
+    EndOnSessionSignals();
+    Watched w{d, options, {}, 0, {}, {{}, 0, false}};
     int event, error;
     XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
     w.randr.present =
@@ -179,6 +224,7 @@ void Watch(Display *d, const ApplyOptions &options) {
         if (changes == PanelCame && !PanelAmong(w))
             changes = 0;
         w.arrivals.count = 0;
+        w.arrivals.more = false;
         if (changes) {
             Calibration calibration;
             Application done;

@@ -79,12 +79,12 @@ class WatchRunTest : public RealPanelFixture {
     }
 
     // Waits until the watcher waits for the next change: in poll, on the X
-    // connection, its signals and the data file, with no timeout, as
-    // poll(fds, 3, -1) or ppoll(fds, 3, NULL, ...).
+    // connection and the data file, with no timeout, as poll(fds, 2, -1) or
+    // ppoll(fds, 2, NULL, ...).
     bool WaitsInPoll(std::string &call) {
         return WaitsIn(call, [](const std::string &number, const std::string &count,
                                 const std::string &timeout) {
-            return count == "0x3" && ((number == "7" && (timeout == "0xffffffff" ||
+            return count == "0x2" && ((number == "7" && (timeout == "0xffffffff" ||
                                                          timeout == "0xffffffffffffffff")) ||
                                       (number == "271" && timeout == "0x0"));
         });
@@ -183,7 +183,14 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
          [&] { WriteWholeFile(elsewhere + "/ZeltDataP", "20 1010 30 1000 0"); },
          "the data file changed"},
     };
+    // How fast the events of one change arrive is the machine's business: a
+    // burst may come in two parts, the second leading to a second
+    // application that finds the matrix so already ("kept"). So each step
+    // is judged by what it was said for, not by how many lines.
     std::vector<float> before;
+    std::size_t consumed = 0;
+    int setSteps = 0;
+    const char *previousWhy = "";
     for (std::size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
         const Step &step = steps[i];
         SCOPED_TRACE(step.what);
@@ -197,19 +204,156 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
             EXPECT_NE(MatrixOf(TenBitPanel.name), before);
         }
         before = MatrixOf(TenBitPanel.name);
-        std::vector<std::string> lines = SaidLines(i + 1);
-        ASSERT_GE(lines.size(), i + 1);
         const std::string said =
             std::string("zelcal-apply: ") + step.why + ": " + step.did + " matrix ";
-        EXPECT_EQ(lines[i].rfind(said, 0), 0u) << lines[i];
+        std::vector<std::string> lines;
+        ASSERT_TRUE(WaitFor([&] {
+            lines = Lines(StandardOutput(watcher));
+            for (std::size_t k = consumed; k < lines.size(); ++k)
+                if (lines[k].rfind(said, 0) == 0)
+                    return true;
+            return false;
+        })) << StandardOutput(watcher);
+        // The late part of the step before, then this step's lines.
+        const std::string now = std::string("zelcal-apply: ") + step.why + ": ";
+        const std::string late = std::string("zelcal-apply: ") + previousWhy + ": kept matrix ";
+        bool reached = false;
+        for (std::size_t k = consumed; k < lines.size(); ++k) {
+            reached = reached || lines[k].rfind(now, 0) == 0;
+            EXPECT_TRUE(lines[k].rfind(now, 0) == 0 || (!reached && lines[k].rfind(late, 0) == 0))
+                << lines[k];
+            if (std::string(step.did) == "kept") {
+                EXPECT_EQ(lines[k].find(": set matrix "), std::string::npos) << lines[k];
+            }
+        }
+        setSteps += std::string(step.did) == "set";
+        consumed = lines.size();
+        previousWhy = step.why;
     }
     ProgramEnd end = Stop();
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 0);
-    // One application for each change, and no other word.
-    EXPECT_EQ(Lines(StandardOutput(watcher)).size(), sizeof steps / sizeof steps[0])
-        << StandardOutput(watcher);
+    int sets = 0;
+    for (const std::string &line : Lines(StandardOutput(watcher)))
+        sets += line.find(": set matrix ") != std::string::npos;
+    EXPECT_GE(sets, setSteps) << StandardOutput(watcher);
     EXPECT_EQ(StandardError(watcher), "");
+}
+
+// The way to the data file as users lay it out, and a change of it the
+// watcher must hear of.
+struct WayCase {
+    const char *what;
+    // Makes the data file's place, in the sandbox folder `etc` and a folder
+    // `other` beside it (whose name and place are the test's).
+    std::function<void(const std::string &etc, const std::string &other)> lay;
+    std::function<void(const std::string &etc, const std::string &other)> change;
+};
+
+void PrintTo(const WayCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class WatchedWayTest : public WatchRunTest, public ::testing::WithParamInterface<WayCase> {};
+
+// Whatever the way to the data file, a change anywhere along it is applied,
+// and nothing is said but what was applied.
+TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsApplied) {
+    const WayCase &c = GetParam();
+    UseServer(1024, 768, {TenBitPanel});
+    const std::string etc = SandboxDir();
+    const std::string other = etc + "-other";
+    ASSERT_EQ(std::system(("rm -rf '" + other + "' && mkdir '" + other + "'").c_str()), 0);
+    c.lay(etc, other);
+    if (HasFatalFailure())
+        return;
+    StartWatcher({"--watch", "-v", "zelcalpu"});
+    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    ASSERT_EQ(SaidLines(1).size(), 1u);
+    const std::vector<float> before = MatrixOf(TenBitPanel.name);
+    c.change(etc, other);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] { return MatrixOf(TenBitPanel.name) != before; }))
+        << StandardOutput(watcher);
+    EXPECT_TRUE(KeptUp({"zelcalpu"}));
+    EXPECT_EQ(Stop().status, 0);
+    EXPECT_EQ(StandardError(watcher), "");
+    ASSERT_EQ(std::system(("rm -rf '" + other + "'").c_str()), 0);
+}
+
+void Link(const std::string &target, const std::string &at) {
+    ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ways, WatchedWayTest, ::testing::Values(
+    WayCase{"the data file's folder removed and made again with a new data file",
+            [](auto &etc, auto &) { WriteWholeFile(etc + "/ZeltDataP", "40 990 60 980 0"); },
+            [](auto &etc, auto &) {
+                ASSERT_EQ(std::system(("rm -rf '" + etc + "'").c_str()), 0);
+                ASSERT_EQ(mkdir(etc.c_str(), 0755), 0);
+                WriteWholeFile(etc + "/ZeltDataP", "30 1000 70 970 0");
+            }},
+    WayCase{"the middle link of a chain led to another file",
+            [](auto &etc, auto &other) {
+                WriteWholeFile(other + "/first", "40 990 60 980 0");
+                WriteWholeFile(other + "/second", "30 1000 70 970 0");
+                Link(other + "/first", other + "/middle");
+                Link(other + "/middle", etc + "/ZeltDataP");
+            },
+            [](auto &, auto &other) {
+                Link(other + "/second", other + "/middle.new");
+                ASSERT_EQ(rename((other + "/middle.new").c_str(), (other + "/middle").c_str()), 0);
+            }},
+    WayCase{"a link into a folder that comes later, with its file",
+            [](auto &etc, auto &other) { Link(other + "/later/ZeltDataP", etc + "/ZeltDataP"); },
+            [](auto &, auto &other) {
+                ASSERT_EQ(mkdir((other + "/later").c_str(), 0755), 0);
+                WriteWholeFile(other + "/later/ZeltDataP", "30 1000 70 970 0");
+            }},
+    WayCase{"a hard link made onto the data file's place",
+            [](auto &etc, auto &other) { WriteWholeFile(etc + "/ZeltDataP", "40 990 60 980 0"); WriteWholeFile(other + "/kept", "30 1000 70 970 0"); },
+            [](auto &etc, auto &other) {
+                ASSERT_EQ(unlink((etc + "/ZeltDataP").c_str()), 0);
+                ASSERT_EQ(link((other + "/kept").c_str(), (etc + "/ZeltDataP").c_str()), 0);
+            }}));
+// clang-format on
+
+// The monitor the user chose stays the panel's while it is merely away: the
+// rule falls back on another meanwhile, without recording it, and the panel
+// goes back when the monitor does; for the watcher and for a one-shot run.
+TEST_F(WatchRunTest, TheChosenMonitorComesBackWithThePanel) {
+    UseOwnServer(1024, 768, {TenBitPanel}, 2400);
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
+    ASSERT_FALSE(mode.empty());
+    ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --right-of DUMMY0"));
+    std::string err;
+    ASSERT_EQ(Apply({"--output", "DUMMY1", "zelcalpu"}, &err).status, 0) << err;
+    ASSERT_EQ(RecordedMonitor("zelcalpu"), "DUMMY1");
+    const std::vector<float> onDummy1 = MatrixOf(TenBitPanel.name);
+    for (bool watching : {true, false}) {
+        SCOPED_TRACE(watching ? "a watcher" : "one-shot runs");
+        if (watching)
+            StartWatcher({"--watch", "zelcalpu"});
+        ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --off"));
+        if (!watching) {
+            ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+        }
+        ASSERT_TRUE(KeptUp({"zelcalpu"}));
+        EXPECT_NE(MatrixOf(TenBitPanel.name), onDummy1);
+        EXPECT_EQ(RecordedMonitor("zelcalpu"), "DUMMY1");
+        ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --right-of DUMMY0"));
+        if (!watching) {
+            ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+        }
+        ASSERT_TRUE(WaitFor([&] { return MatrixOf(TenBitPanel.name) == onDummy1; }));
+        EXPECT_EQ(RecordedMonitor("zelcalpu"), "DUMMY1");
+        if (watching) {
+            EXPECT_EQ(Stop().status, 0);
+        }
+    }
 }
 
 // --watch --reset keeps the mapping onto the monitor alone applied.
@@ -219,17 +363,27 @@ TEST_F(WatchRunTest, WithResetItKeepsTheMappingAloneApplied) {
     const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
     ASSERT_FALSE(mode.empty());
     StartWatcher({"--watch", "-v", "--reset"});
-    ASSERT_TRUE(KeptUp({"--reset"}));
+    // A fresh server's matrix is this one already: the first line, not the
+    // matrix, tells that the watcher has looked.
+    std::vector<std::string> lines = SaidLines(1);
+    ASSERT_EQ(lines.size(), 1u) << StandardOutput(watcher);
+    EXPECT_EQ(lines[0].rfind("zelcal-apply: at start: kept matrix 1 0 0 0 1 0 0 0 1 ", 0), 0u)
+        << lines[0];
     EXPECT_EQ(MatrixOf(TenBitPanel.name), Identity);
     ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --left-of DUMMY0"));
     ASSERT_TRUE(KeptUp({"--reset"}));
     EXPECT_NE(MatrixOf(TenBitPanel.name), Identity);
-    std::vector<std::string> lines = SaidLines(2);
-    ASSERT_EQ(lines.size(), 2u) << StandardOutput(watcher);
-    EXPECT_EQ(lines[0].rfind("zelcal-apply: at start: kept matrix 1 0 0 0 1 0 0 0 1 ", 0), 0u)
-        << lines[0];
-    EXPECT_EQ(lines[1].rfind("zelcal-apply: the layout changed: set matrix ", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1].find(", from --reset (no calibration)"), std::string::npos) << lines[1];
+    const std::string set = "zelcal-apply: the layout changed: set matrix ";
+    ASSERT_TRUE(WaitFor([&] {
+        lines = Lines(StandardOutput(watcher));
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string &line) { return line.rfind(set, 0) == 0; });
+    })) << StandardOutput(watcher);
+    // A burst that came in two parts may add a line that kept it so.
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].rfind("zelcal-apply: the layout changed: ", 0), 0u) << lines[k];
+        EXPECT_NE(lines[k].find(", from --reset (no calibration)"), std::string::npos) << lines[k];
+    }
     EXPECT_EQ(Stop().status, 0);
 }
 
@@ -258,12 +412,20 @@ TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
     ASSERT_EQ(lines.size(), 2u) << StandardOutput(watcher);
     EXPECT_EQ(lines[1].rfind("zelcal-apply: the panel came: set matrix ", 0), 0u) << lines[1];
     EXPECT_EQ(MatrixOf(b.name), Identity);
+    // The panel's coming is forgotten once applied: the other's coming
+    // later is still no reason.
+    SetMatrix(a.name, Identity);
+    HeardOf(dpy, [&] {
+        FloatDevice(DeviceId(b.name));
+        AttachDevice(DeviceId(b.name));
+    });
+    EXPECT_EQ(MatrixOf(a.name), Identity);
     EXPECT_EQ(Stop().status, 0);
     EXPECT_EQ(Lines(StandardOutput(watcher)).size(), 2u) << StandardOutput(watcher);
 }
 
-// Between changes the watcher waits in poll, on the X connection, its
-// signals and the data file, with no timeout: no timer, no CPU.
+// Between changes the watcher waits in poll, on the X connection and the
+// data file, with no timeout: no timer, no CPU.
 TEST_F(WatchRunTest, BetweenChangesItWaitsWithNoTimer) {
     UseServer(1024, 768, {TenBitPanel});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
@@ -276,17 +438,39 @@ TEST_F(WatchRunTest, BetweenChangesItWaitsWithNoTimer) {
 }
 
 // The session's end: each of the signals it sends ends the watcher with
-// status 0, without a word.
+// status 0, without a word, whether it waits for a change or waits on a
+// server another client holds grabbed, which answers nothing meanwhile.
 TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        StartWatcher({"--watch", "-v", "zelcalpu"});
-        ASSERT_EQ(SaidLines(1).size(), 1u);
-        ProgramEnd end = Stop(signal);
-        EXPECT_TRUE(end.exited) << strsignal(signal);
-        EXPECT_EQ(end.status, 0) << strsignal(signal);
-        EXPECT_EQ(StandardError(watcher), "") << strsignal(signal);
+    const std::string path = DataPath("zelcalpu");
+    WriteWholeFile(path, "40 990 60 980 0");
+    for (bool grabbed : {false, true}) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            const std::string what =
+                std::string(strsignal(signal)) + (grabbed ? ", the server grabbed" : "");
+            StartWatcher({"--watch", "-v", "zelcalpu"});
+            ASSERT_EQ(SaidLines(1).size(), 1u) << what;
+            if (grabbed) {
+                XGrabServer(dpy);
+                XSync(dpy, False);
+                // The watcher hears of the file and asks the server about it,
+                // which holds the question until the grab ends.
+                WriteWholeFile(path, "41 990 60 980 0");
+                std::string call;
+                ASSERT_TRUE(WaitsIn(call, [](const std::string &number, const std::string &count,
+                                             const std::string &) {
+                    return count == "0x1" && (number == "7" || number == "271");
+                })) << call;
+            }
+            ProgramEnd end = Stop(signal);
+            if (grabbed) {
+                XUngrabServer(dpy);
+                XSync(dpy, False);
+            }
+            EXPECT_TRUE(end.exited) << what;
+            EXPECT_EQ(end.status, 0) << what;
+            EXPECT_EQ(StandardError(watcher), "") << what;
+        }
     }
 }
 

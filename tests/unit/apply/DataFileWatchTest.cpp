@@ -76,4 +76,41 @@ TEST_F(DataFileWatchTest, HearsOfTheDataFileAndItsTargetAloneAndOnlyWhole) {
     }
 }
 
+// Every link along the way and every folder it passes through counts, the
+// folder the way leads into included, before it is even there; the watch is
+// made again whenever any of them changes.
+TEST_F(DataFileWatchTest, HearsOfEveryLinkAndFolderOnTheWay) {
+    // ZeltDataP -> elsewhere/middle -> third/real, with no third yet.
+    const std::string third = dir + "/third";
+    MakeLink(elsewhere + "/middle", path);
+    MakeLink(third + "/real", elsewhere + "/middle");
+    ASSERT_TRUE(StartDataFileWatch(watch, path.c_str()));
+    const std::string real = third + "/real";
+    int half = -1;
+    // clang-format off
+    const Change changes[] = {
+        {"the folder the way leads into made", [&](auto &, auto &) { mkdir(third.c_str(), 0755); }, true},
+        {"another file in it written", [&](auto &, auto &) { WriteWholeFile(third + "/other", "1"); }, false},
+        {"the data file written there", [&](auto &, auto &) { WriteWholeFile(real, "1 2 3 4 0"); }, true},
+        {"the middle link led elsewhere", [&](auto &, auto &e) { WriteWholeFile(e + "/second", "1 2 3 4 0"); unlink((e + "/middle").c_str()); MakeLink(e + "/second", e + "/middle"); }, true},
+        {"the file it led to before rewritten", [&](auto &, auto &) { WriteWholeFile(real, "5 6 7 8 0"); }, false},
+        {"the file it leads to now rewritten", [&](auto &, auto &e) { WriteWholeFile(e + "/second", "5 6 7 8 0"); }, true},
+        {"the middle link led back by a rename over it", [&](auto &, auto &e) { MakeLink(real, e + "/middle.new"); rename((e + "/middle.new").c_str(), (e + "/middle").c_str()); }, true},
+        {"the folder the data file is in removed", [&](auto &, auto &) { ASSERT_EQ(std::system(("rm -rf '" + third + "'").c_str()), 0); }, true},
+        {"made again", [&](auto &, auto &) { mkdir(third.c_str(), 0755); }, true},
+        {"a new data file in it", [&](auto &, auto &) { WriteWholeFile(real, "9 8 7 6 0"); }, true},
+        {"the data file removed", [&](auto &, auto &) { unlink(real.c_str()); }, true},
+        {"a hard link to a file kept made in its place", [&](auto &p, auto &) { WriteWholeFile(p + ".kept", "1 2 3 4 0"); ASSERT_EQ(link((p + ".kept").c_str(), real.c_str()), 0); }, true},
+        {"removed again", [&](auto &, auto &) { unlink(real.c_str()); }, true},
+        {"created, not yet closed", [&](auto &, auto &) { half = open(real.c_str(), O_WRONLY | O_CREAT, 0644); if (write(half, "40 99", 5) != 5) std::abort(); }, false},
+        {"then closed", [&](auto &, auto &) { close(half); }, true},
+        {"the first link, in the data file's own folder, removed", [](auto &p, auto &) { unlink(p.c_str()); }, true},
+    };
+    // clang-format on
+    for (const Change &change : changes) {
+        change.make(path, elsewhere);
+        EXPECT_EQ(DataFileChanged(watch), change.heard) << change.what;
+    }
+}
+
 } // namespace
