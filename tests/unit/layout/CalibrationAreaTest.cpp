@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Rule, CalibrationAreaTest, ::testing::Values(
     Case{"a 1x1 primary monitor", {TinyPrimary, Right}, 2, -1, {}, AreaReason::OnlyCandidate, 1, RightArea},
     Case{"a primary that cannot be: the primary output", {TinyPrimary, Left, RightHolding}, 3, -1, {}, AreaReason::PrimaryOutput, 2, RightArea},
     Case{"a primary output on no candidate", {{{1824, 0, 10, 10}, false, true}, Left, Right}, 3, -1, {}, AreaReason::Refused, -1, Whole},
-    Case{"no candidate: the whole screen", {OutsidePrimary, TinyPrimary}, 2, -1, {}, AreaReason::NoCandidate, -1, Whole}));
+    Case{"no candidate: the whole screen", {OutsidePrimary, TinyPrimary}, 2, -1, {}, AreaReason::NoCandidate, -1, Whole},
+    // Mirrored monitors show one rectangle: one candidate.
+    Case{"two mirrored, none primary", {Left, Left}, 2, -1, {}, AreaReason::OnlyCandidate, 0, LeftArea},
+    Case{"two mirrored beside a third, none primary", {Left, Left, Right}, 3, -1, {}, AreaReason::Refused, -1, Whole},
+    Case{"two mirrored, the second primary", {Left, LeftPrimary}, 2, -1, {}, AreaReason::Primary, 1, LeftArea}));
 // clang-format on
 
 TEST(CandidateTest, WhollyInsideTheScreenAndAtLeastTheSmallestArea) {
@@ -115,6 +119,25 @@ TEST(CalibrationAreaInsideTest, InsideIsFromTheOriginToJustBeforeTheFarEdges) {
     // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(InsideArea(area, c.x, c.y), c.inside) << c.x << ", " << c.y;
+}
+
+TEST(SameAreaTest, TheSameRectangleInEveryMeasure) {
+    const ScreenArea area{1024, 100, 800, 600};
+    // clang-format off
+    const struct {
+        ScreenArea other;
+        bool same;
+    } cases[] = {
+        {{1024, 100, 800, 600}, true},
+        {{1025, 100, 800, 600}, false},
+        {{1024, 101, 800, 600}, false},
+        {{1024, 100, 801, 600}, false},
+        {{1024, 100, 800, 601}, false},
+    };
+    // clang-format on
+    for (const auto &c : cases)
+        EXPECT_EQ(SameArea(area, c.other), c.same)
+            << c.other.width << "x" << c.other.height << "+" << c.other.x << "+" << c.other.y;
 }
 
 } // namespace
