@@ -146,9 +146,7 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
     if (left[1])
         Misused("one calibration program only, yet '%s' was given too", left[1]);
     options.profile = ProfileNamed(*left);
-    if (!options.profile) {
-        std::fprintf(stderr, "%s: no calibration program '%s' (%s)\n", Me, *left, ProgramNames());
-        std::exit(Usage);
-    }
+    if (!options.profile)
+        Misused("no calibration program '%s' (%s)", *left, ProgramNames());
     return options;
 }

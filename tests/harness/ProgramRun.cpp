@@ -86,7 +86,9 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
         }
         for (const std::string &variable : options.environment)
             putenv(const_cast<char *>(variable.c_str()));
-        if (options.display.empty())
+        if (options.displayEmpty)
+            setenv("DISPLAY", "", 1);
+        else if (options.display.empty())
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", options.display.c_str(), 1);

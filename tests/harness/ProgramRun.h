@@ -9,6 +9,7 @@
 
 struct ProgramOptions {
     std::string display;                  // DISPLAY for the program; empty to unset it
+    bool displayEmpty = false;            // DISPLAY set, but to nothing
     rlim_t fileSizeLimit = RLIM_INFINITY; // RLIMIT_FSIZE, in bytes
     bool unprivileged = false;            // run as nobody when started as root
     std::vector<std::string> arguments;   // given to the program after its name

@@ -2,11 +2,13 @@
 
 #include "harness/FileContents.h"
 #include "harness/VirtualScreen.h"
+#include "harness/WaitFor.h"
 
 #include <X11/extensions/XI2proto.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -361,10 +363,13 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
         "candidates: TOUCH 800x600+1024+0 (primary), DUMMY0 1024x768+0+0 (primary), DUMMY1 "
         "800x600+1024+0; "
         "outputs: DUMMY0, DUMMY1";
+    const std::string four = "candidates: TOUCH 800x600+1024+0 (primary), BOTH 1824x768+0+0; "
+                             "outputs: DUMMY0, DUMMY1";
     // clang-format off
     const struct {
         // 1: DUMMY0; 2: DUMMY1 right of it; 3: and two of the user's, TOUCH
-        // (primary, so the first of the list) and SMALL.
+        // (primary, so the first of the list) and SMALL; 4: and LOW, and BOTH
+        // made of the two outputs, whose names are then no monitor's.
         int monitors;
         std::vector<std::string> arguments;
         int status;
@@ -387,6 +392,9 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
         // The first monitor of the list, and a name no output has.
         {3, {"-v", "-o", "TOUCH", "zelcalpu"}, 0, "zelcal-apply: area: monitor TOUCH, 800x600+1024+0 of a 1824x768 screen, rotation normal, the one asked for with --output\n", "TOUCH"},
         {3, {"-o", "SMALL", "zelcalpu"}, 1, "zelcal-apply: 'SMALL' 32x32+0+0 is too small to calibrate on; " + three + "\n", "TOUCH"},
+        {4, {"-o", "LOW", "zelcalpu"}, 1, "zelcal-apply: 'LOW' 200x32+0+100 is too small to calibrate on; " + four + "\n", "TOUCH"},
+        // An output where its CRTC shows it.
+        {4, {"-v", "-o", "DUMMY1", "zelcalpu"}, 0, "zelcal-apply: area: monitor DUMMY1, 800x600+1024+0 of a 1824x768 screen, rotation normal, the one asked for with --output\n", "DUMMY1"},
     };
     // clang-format on
     int monitors = 1;
@@ -399,6 +407,11 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
             ASSERT_TRUE(Xrandr(*server, "--setmonitor *TOUCH 800/212x600/159+1024+0 none"));
             ASSERT_TRUE(Xrandr(*server, "--setmonitor SMALL 32/8x32/8+0+0 none"));
             monitors = 3;
+        }
+        if (c.monitors > 3 && monitors < 4) {
+            ASSERT_TRUE(Xrandr(*server, "--setmonitor LOW 200/53x32/8+0+100 none"));
+            ASSERT_TRUE(Xrandr(*server, "--setmonitor BOTH 1824/482x768/203+0+0 DUMMY0,DUMMY1"));
+            monitors = 4;
         }
         const std::vector<float> before = MatrixOf(TenBitPanel.name);
         std::string err, out;
@@ -436,6 +449,51 @@ TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     EXPECT_NE(err.find("BadDevice"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     std::printf("%s", err.c_str());
+}
+
+// Where the matrix could not be set, the monitor is not recorded as the
+// panel's: the record would name a mapping that was never made.
+TEST_F(ApplyRunTest, AMappingNeverMadeIsNotRecorded) {
+    UseOwnServer(1024, 768, {TenBitPanel}, 2048);
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 800, 600, "--right-of DUMMY0"));
+    ASSERT_EQ(Apply({"--output", "DUMMY0", "zelcalpu"}).status, 0);
+    ASSERT_EQ(RecordedMonitor("zelcalpu"), "DUMMY0");
+    ApplyRun run = ApplyPreloaded(ZELCAL_GONE_DEVICE, {"--output", "DUMMY1", "zelcalpu"});
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1) << run.err;
+    EXPECT_EQ(RecordedMonitor("zelcalpu"), "DUMMY0");
+}
+
+// The server gone in the middle of a run: one line, status 1, not Xlib's
+// report of several.
+TEST_F(ApplyRunTest, LosingTheServerIsOneLine) {
+    UseOwnServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    ProgramOptions options;
+    options.display = server->display;
+    options.arguments = {"zelcalpu"};
+    options.environment = Preloading(ZELCAL_STOP_AFTER_CONNECT);
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    // Connected and stopped; then the server held, so that the run is
+    // surely in the middle of asking when the server goes.
+    ASSERT_TRUE(WaitFor([&] {
+        std::string stat = ReadWholeFile("/proc/" + std::to_string(apply.pid) + "/stat");
+        std::size_t end = stat.rfind(')');
+        return end != std::string::npos && stat.compare(end + 1, 3, " T ") == 0;
+    }));
+    XGrabServer(dpy);
+    XSync(dpy, False);
+    kill(apply.pid, SIGCONT);
+    ASSERT_TRUE(WaitsOnTheServer(apply));
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    kill(server->pid, SIGKILL);
+    auto end = WaitForEnd(apply);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(apply), "zelcal-apply: lost the connection to the X server\n");
 }
 
 // A device with no transformation matrix to set, as the preloaded library
@@ -501,6 +559,9 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         {{"--verb=yes", "zelcalpu"}, "zelcal-apply: option '--verbose' takes no value"},
         {{"--watch", "--print-config", "zelcalpu"}, "zelcal-apply: --watch and --print-config do not go together"},
         {{"-w"}, "zelcal-apply: no calibration program named: give zelcalpu or zelcals"},
+        {{"--watch", "--device=", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
+        {{"-d", "", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
+        {{"--output=", "zelcalpu"}, "zelcal-apply: option '--output' needs a name, not an empty one"},
     };
     // clang-format on
     for (const auto &c : cases) {
@@ -510,6 +571,8 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         ASSERT_TRUE(run.end && run.end->exited);
         EXPECT_EQ(run.end->status, 2) << c.firstLine;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+        // Then how it goes.
+        EXPECT_NE(run.err.find("\nusage: zelcal-apply "), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
 

@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::Values(
                {"--setmonitor LEFT 512/135x768/203+0+0 DUMMY0", "--setmonitor RIGHT 512/135x768/203+512+0 none"}, false,
                "monitor LEFT, 512x768+0+0 of a 1024x768 screen, rotation normal, the monitor of the primary output", {0, 0, 512, 768},
                "zelcalpu: calibrating on LEFT 512x768+0+0, the monitor of the primary output\n"},
+    // Mirrored monitors show one rectangle: one candidate, though none is
+    // primary.
+    LayoutCase{"two mirrored, none primary", false, {"--noprimary", "--addmode DUMMY1 zelcal", "--output DUMMY1 --mode zelcal --same-as DUMMY0"}, false,
+               "monitor DUMMY0, 1024x768+0+0 of a 1024x768 screen, rotation normal, the only monitor that lies wholly inside the screen", Dummy0,
+               "zelcalpu: calibrating on DUMMY0 1024x768+0+0, the only monitor that lies wholly inside the screen\n"},
+    // A monitor whose output is off is no active monitor: one monitor.
+    LayoutCase{"a monitor of the user's on an output switched off", true, {"--setmonitor AUTOM auto DUMMY1", "--output DUMMY1 --off"}, false,
+               "monitor DUMMY0, the whole 1024x768 screen, rotation normal", Dummy0, ""},
     // The cross's left arm and the text would reach beyond it.
     LayoutCase{"a small primary monitor", false, {"--setmonitor *PAD 100/26x100/26+600+300 none"}, false,
                "monitor PAD, 100x100+600+300 of a 1024x768 screen, rotation normal, the primary monitor", {600, 300, 100, 100},

@@ -1,6 +1,8 @@
 #include "RealPanelFixture.h"
 
+#include "harness/FileContents.h"
 #include "harness/VirtualScreen.h"
+#include "harness/WaitFor.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
@@ -239,6 +241,16 @@ std::string RealPanelFixture::RecordedMonitor(const std::string &program) {
     if (data)
         XFree(data);
     return recorded;
+}
+
+bool RealPanelFixture::WaitsOnTheServer(const RunningProgram &program) {
+    return WaitFor([&] {
+        std::istringstream words(
+            ReadWholeFile("/proc/" + std::to_string(program.pid) + "/syscall"));
+        std::string number, fds, count;
+        words >> number >> fds >> count;
+        return count == "0x1" && (number == "7" || number == "271");
+    });
 }
 
 std::string RealPanelFixture::SandboxDir() {

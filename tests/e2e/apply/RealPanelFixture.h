@@ -78,6 +78,9 @@ class RealPanelFixture : public ::testing::Test {
     void DisableDevice(int id);
     void FloatDevice(int id);
     void AttachDevice(int id);
+    // Waits until `program` is held waiting for the X server: in Xlib's poll
+    // on its connection alone.
+    static bool WaitsOnTheServer(const RunningProgram &program);
     // An Xvfb server of its own, with no touch panel, stopped when the test
     // ends however it ends.
     const VirtualScreen *UseOwnXvfb(int width, int height);

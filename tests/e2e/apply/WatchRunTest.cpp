@@ -99,11 +99,8 @@ class WatchRunTest : public RealPanelFixture {
         XGrabServer(held);
         XSync(held, False);
         change();
+        EXPECT_TRUE(WaitsOnTheServer(watcher));
         std::string call;
-        EXPECT_TRUE(WaitsIn(call, [](const std::string &number, const std::string &count,
-                                     const std::string &) {
-            return count == "0x1" && (number == "7" || number == "271");
-        })) << call;
         XUngrabServer(held);
         XSync(held, False);
         EXPECT_TRUE(WaitsInPoll(call)) << call;
@@ -456,11 +453,7 @@ TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
                 // The watcher hears of the file and asks the server about it,
                 // which holds the question until the grab ends.
                 WriteWholeFile(path, "41 990 60 980 0");
-                std::string call;
-                ASSERT_TRUE(WaitsIn(call, [](const std::string &number, const std::string &count,
-                                             const std::string &) {
-                    return count == "0x1" && (number == "7" || number == "271");
-                })) << call;
+                ASSERT_TRUE(WaitsOnTheServer(watcher)) << what;
             }
             ProgramEnd end = Stop(signal);
             if (grabbed) {

@@ -106,9 +106,11 @@ TEST_F(DataFileRunTest, WithoutADisplayItSaysWhichAndFails) {
     const struct {
         const char *display; // empty: DISPLAY unset
         const char *said;
+        bool empty = false; // DISPLAY set to nothing
     } cases[] = {
         {":", "cannot open display :"},
         {"", "cannot open display: DISPLAY is not set"},
+        {"", "cannot open display: DISPLAY is not set", true},
         {"\x1b]0;owned\x07:0", "cannot open display \\x1b]0;owned\\x07:0"},
     };
     // clang-format on
@@ -116,6 +118,7 @@ TEST_F(DataFileRunTest, WithoutADisplayItSaysWhichAndFails) {
         for (const auto &c : cases) {
             ProgramOptions options;
             options.display = c.display;
+            options.displayEmpty = c.empty;
             Start(*which, options);
             auto end = End();
             ASSERT_TRUE(end && end->exited);

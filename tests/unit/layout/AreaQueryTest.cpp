@@ -110,9 +110,8 @@ TEST_P(AreaQueryTest, TheRuleOverWhatTheServerSays) {
         return;
     EXPECT_EQ(place.reason, c.reason);
     EXPECT_EQ(place.name, c.name);
-    EXPECT_TRUE(SameArea(place.area, c.area))
-        << place.area.width << "x" << place.area.height << "+" << place.area.x << "+"
-        << place.area.y;
+    EXPECT_TRUE(SameArea(place.area, c.area)) << place.area.width << "x" << place.area.height << "+"
+                                              << place.area.x << "+" << place.area.y;
     EXPECT_EQ(AreaRotation(screen.layout, place), c.rotation);
     EXPECT_EQ(place.recordAbsent, c.recordAbsent);
 }
@@ -143,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AreaQueryTest, ::testing::Values(
 TEST(AreaQueryManyTest, EveryMonitorCountsHoweverMany) {
     std::vector<MonitorSpec> monitors;
     for (int i = 0; i < 70; ++i)
-        monitors.push_back({"M" + std::to_string(i), {(i % 16) * 100, (i / 16) * 100, 64, 64},
-                            false, {}});
+        monitors.push_back(
+            {"M" + std::to_string(i), {(i % 16) * 100, (i / 16) * 100, 64, 64}, false, {}});
     Screen1824 screen(monitors, {}, 0, "M69");
     AreaRequest request;
     request.followRecord = true;
