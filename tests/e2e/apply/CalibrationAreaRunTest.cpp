@@ -165,6 +165,28 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::Values(
                "zelcalpu: calibrating on PAD 100x100+600+300, the primary monitor\n"}));
 // clang-format on
 
+// However many monitors the user makes, every one counts: the panel mapped
+// onto the last of seventy, the program calibrates there.
+TEST_F(CalibrationAreaFixture, EveryMonitorCountsHoweverMany) {
+    Arrange(false, {"--noprimary"});
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 70; ++i) {
+        const std::string place =
+            std::to_string(64 + (i % 12) * 75) + "+" + std::to_string(64 + (i / 12) * 100);
+        ASSERT_TRUE(Xrandr(*server, "--setmonitor M" + std::to_string(i) + " 70/18x70/18+" + place +
+                                        " none"));
+    }
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 1");
+    std::string err;
+    ASSERT_EQ(Apply({"--output", "M69", "zelcalpu"}, &err).status, 0) << err;
+    const ScreenArea m69{64 + 9 * 75, 64 + 5 * 100, 70, 70};
+    StartProgram("zelcalpu");
+    ASSERT_TRUE(Shows(m69, 0, "seventy monitors"));
+    EXPECT_EQ(StandardError(run), "zelcalpu: calibrating on M69 70x70+739+564, the monitor "
+                                  "zelcal-apply mapped the panel onto\n");
+}
+
 // Two touches near zelcalpu's crosses on an area, from its origin, and what
 // zelcalpu writes for them where there was no data file.
 struct Touches {

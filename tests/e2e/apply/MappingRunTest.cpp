@@ -1,0 +1,274 @@
+#include "RealPanelFixture.h"
+
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+#include "harness/XIEventWait.h"
+#include "layout/ScreenArea.h"
+#include "profile/PanelProfile.h"
+#include "screen/CrossGeometry.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+#include <functional>
+
+namespace {
+
+const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// The panel's real raw readings at the edges of the monitor it is mapped
+// onto: off from the calibration in the data file.
+constexpr double TrueRange[4] = {60, 980, 30, 1010};
+const char *const OldCalibration = "40 990 60 980 0";
+
+class MappingRunTest : public RealPanelFixture {
+  protected:
+    ScreenImage Expected(const ScreenArea &area, int point) {
+        CrossArms arms = CrossArmsFor(PROFILE_10BIT, area.width, area.height, point);
+        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
+                            area.y + arms.horizontalY,  area.x + arms.verticalX,
+                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
+        return ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
+                                    area.x, area.y, area.width, area.height);
+    }
+
+    bool Shows(const ScreenArea &area, int point, const std::string &name) {
+        return WaitForScreen(dpy, Expected(area, point), name + "-point" + std::to_string(point));
+    }
+
+    // The finger on cross `point` of a run on `area`: the panel's raw
+    // reading there.
+    void TouchCross(const ScreenArea &area, int point) {
+        double x = area.width * PROFILE_10BIT.u[point] / PROFILE_10BIT.PanelXmax;
+        double y = area.height * PROFILE_10BIT.v[point] / PROFILE_10BIT.PanelYmax;
+        TapPanel(server->panels[0], RawAt(x, TrueRange[0], TrueRange[1], area.width),
+                 RawAt(y, TrueRange[2], TrueRange[3], area.height));
+    }
+
+    // Touches both crosses, and waits until the server has taken both
+    // touches, so that they reach the program before anything done later.
+    void TouchCrossesSeen(const ScreenArea &area) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawButtonRelease);
+        XIEventMask mask{XIAllDevices, sizeof bits, bits};
+        XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
+        XSync(dpy, False);
+        for (int point = 0; point < 2; ++point) {
+            TouchCross(area, point);
+            EXPECT_TRUE(WaitForXIEvent(
+                dpy,
+                [](const XGenericEventCookie &cookie) {
+                    return cookie.evtype == XI_RawButtonRelease;
+                },
+                std::chrono::seconds(30)));
+        }
+    }
+
+    // As `xinput set-prop` would, another program's change of the matrix.
+    void SetMatrix(const std::vector<float> &values) {
+        XIChangeProperty(dpy, DeviceId(TenBitPanel.name),
+                         XInternAtom(dpy, "Coordinate Transformation Matrix", False),
+                         XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
+                         reinterpret_cast<unsigned char *>(const_cast<float *>(values.data())), 9);
+        XSync(dpy, False);
+    }
+
+    // A whole run on `area`, both crosses touched; what it wrote.
+    std::string CalibrateOn(const ScreenArea &area, const std::string &name) {
+        StartProgram("zelcalpu");
+        for (int point = 0; point < 2; ++point) {
+            EXPECT_TRUE(Shows(area, point, name));
+            TouchCross(area, point);
+        }
+        auto end = WaitForEnd(run);
+        EXPECT_TRUE(end && end->exited && end->status == 0) << StandardError(run);
+        return ReadWholeFile(DataPath("zelcalpu"));
+    }
+
+    void ApplyOrFail(const std::vector<std::string> &arguments) {
+        std::string err;
+        ASSERT_EQ(Apply(arguments, &err).status, 0) << err;
+    }
+};
+
+struct StartCase;
+
+class MappingStartTest : public MappingRunTest, public ::testing::WithParamInterface<StartCase> {
+  public:
+    void ApplyAs(const std::vector<std::string> &arguments) { ApplyOrFail(arguments); }
+    void Set(const std::vector<float> &values) { SetMatrix(values); }
+};
+
+struct StartCase {
+    const char *what;
+    const char *file; // the data file; nullptr for none
+    // What was done to the server (started with the panel and one monitor)
+    // before the program starts.
+    std::function<void(MappingStartTest &)> before;
+    bool refused;
+};
+
+void PrintTo(const StartCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+// The program measures the touches through the mapping in effect and takes
+// it to be the one the data file assumes, as zelcal-apply sets it. Where it
+// can tell it is another, it says so before the first cross, with the
+// command that mends it, and writes nothing.
+TEST_P(MappingStartTest, AnotherMappingIsSaidBeforeTheFirstCross) {
+    const StartCase &c = GetParam();
+    UseOwnServer(1024, 768, {TenBitPanel});
+    if (c.file)
+        WriteWholeFile(DataPath("zelcalpu"), c.file);
+    c.before(*this);
+    if (HasFatalFailure())
+        return;
+    StartProgram("zelcalpu");
+    if (c.refused) {
+        auto end = WaitForEnd(run);
+        ASSERT_TRUE(end && end->exited);
+        EXPECT_EQ(end->status, 1);
+        EXPECT_EQ(StandardError(run),
+                  "zelcalpu: 'Zelcal test panel' is not mapped as " + DataPath("zelcalpu") +
+                      " assumes, and the calibration would be wrong; put that mapping in effect "
+                      "first with: zelcal-apply zelcalpu\n");
+        EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), c.file ? c.file : "");
+        return;
+    }
+    EXPECT_TRUE(Shows({0, 0, 1024, 768}, 0, c.what));
+    EXPECT_EQ(StandardError(run), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Mappings, MappingStartTest, ::testing::Values(
+    StartCase{"a fresh server, nothing applied", OldCalibration, [](MappingStartTest &) {}, true},
+    StartCase{"a fresh server and no data file", nullptr, [](MappingStartTest &) {}, true},
+    StartCase{"the mapping alone, without the calibration", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"--reset"}); }, true},
+    StartCase{"the data file applied", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
+    StartCase{"no data file, applied", nullptr, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
+    StartCase{"applied, then the matrix changed by another program", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); t.Set(Identity); }, true},
+    StartCase{"a flagged data file, which is not written", "41 1000 73 993 1", [](MappingStartTest &) {}, false}));
+// clang-format on
+
+// After a restart of the server with the printed configuration installed,
+// nothing is recorded, and the only panel's matrix is still the one the
+// data file assumes: the program goes on.
+TEST_F(MappingRunTest, ThePrintedConfigurationAtServerStartIsTheDataFilesMapping) {
+    UseOwnServer(1024, 768, {TenBitPanel});
+    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    std::string err, config;
+    ASSERT_EQ(Apply({"--print-config", "zelcalpu"}, &err, &config).status, 0) << err;
+    std::size_t option = config.find("\tOption \"TransformationMatrix\"");
+    ASSERT_NE(option, std::string::npos) << config;
+    PanelSpec configured = TenBitPanel;
+    configured.extraOptions = config.substr(option, config.find('\n', option) + 1 - option);
+    TearDown();
+    UseOwnServer(1024, 768, {configured});
+    ASSERT_EQ(RecordedMonitor("zelcalpu"), "");
+    StartProgram("zelcalpu");
+    EXPECT_TRUE(Shows({0, 0, 1024, 768}, 0, "printed-configuration"));
+    EXPECT_EQ(StandardError(run), "");
+}
+
+struct MidRunCase;
+
+class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<MidRunCase> {
+  public:
+    void Run(const std::string &arguments) { ASSERT_TRUE(Xrandr(*server, arguments)) << arguments; }
+    void Mode(int width, int height) {
+        ASSERT_FALSE(AddMode(*server, "DUMMY1", width, height).empty());
+    }
+    void Set(const std::vector<float> &values) { SetMatrix(values); }
+};
+
+// What changes between the two touches of a run on DUMMY0, beside which
+// DUMMY1 (800x600) stands, and what puts the mapping right again.
+struct MidRunCase {
+    const char *what;
+    bool watcher; // a watcher puts it right, else zelcal-apply run by hand
+    std::function<void(MidRunTest &)> change;
+    std::function<void(MidRunTest &)> final; // the same layout, from the start
+};
+
+void PrintTo(const MidRunCase &c, std::ostream *os) {
+    *os << c.what << (c.watcher ? ", a watcher running" : ", zelcal-apply by hand");
+}
+
+// A touch taken before the screen or the panel's matrix changes is never
+// combined with one taken after: the run says the mapping is another and
+// waits until it is the data file's again, then starts over, and writes
+// exactly what a run undisturbed in the final layout writes.
+TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
+    const MidRunCase &c = GetParam();
+    UseOwnServer(1024, 768, {TenBitPanel}, 2400);
+    ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 800, 600, "--right-of DUMMY0"));
+    const ScreenArea dummy0{0, 0, 1024, 768};
+    const std::string data = DataPath("zelcalpu");
+
+    // Undisturbed, in the final layout.
+    c.final(*this);
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(data, OldCalibration);
+    ApplyOrFail({"--output", "DUMMY0", "zelcalpu"});
+    const std::string undisturbed = CalibrateOn(dummy0, "undisturbed");
+    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+
+    // Disturbed: from the first layout, the change between the touches.
+    ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode zelcal800x600 --right-of DUMMY0"));
+    WriteWholeFile(data, OldCalibration);
+    ApplyOrFail({"zelcalpu"});
+    if (c.watcher)
+        StartWatcher({"--watch", "zelcalpu"});
+    StartProgram("zelcalpu");
+    ASSERT_TRUE(Shows(dummy0, 0, c.what));
+    TouchCross(dummy0, 0);
+    ASSERT_TRUE(Shows(dummy0, 1, c.what));
+    c.change(*this);
+    if (HasFatalFailure())
+        return;
+    if (!c.watcher) {
+        const std::string waiting = "zelcalpu: 'Zelcal test panel' is no longer mapped as " + data +
+                                    " assumes, and a touch now would be measured wrong; waiting "
+                                    "for: zelcal-apply zelcalpu\n";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string said = StandardError(run);
+            return said.size() >= waiting.size() &&
+                   said.compare(said.size() - waiting.size(), waiting.size(), waiting) == 0;
+        })) << StandardError(run);
+        // Meanwhile touches on both crosses are not taken: they reach the
+        // program before what the mapping's mending tells it, and the run
+        // starts over after them all the same.
+        TouchCrossesSeen(dummy0);
+        ApplyOrFail({"zelcalpu"});
+    }
+    ASSERT_TRUE(Shows(dummy0, 0, std::string(c.what) + "-again"));
+    TouchCross(dummy0, 0);
+    ASSERT_TRUE(Shows(dummy0, 1, std::string(c.what) + "-again"));
+    TouchCross(dummy0, 1);
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0) << StandardError(run);
+    EXPECT_EQ(ReadWholeFile(data), undisturbed);
+}
+
+// The other monitor's new mode: made once, in the final layout, then used.
+void Smaller(MidRunTest &t) {
+    t.Run("--output DUMMY1 --mode zelcal640x480");
+}
+void Larger(MidRunTest &t) {
+    t.Run("--output DUMMY1 --mode zelcal1024x768");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Changes, MidRunTest, ::testing::Values(
+    MidRunCase{"the other monitor's mode made smaller", false, Smaller, [](MidRunTest &t) { t.Mode(640, 480); Smaller(t); }},
+    MidRunCase{"the other monitor's mode made smaller", true, Smaller, [](MidRunTest &t) { t.Mode(640, 480); Smaller(t); }},
+    MidRunCase{"the other monitor's mode made larger", true, Larger, [](MidRunTest &t) { t.Mode(1024, 768); Larger(t); }},
+    MidRunCase{"the panel's matrix changed by another program", false, [](MidRunTest &t) { t.Set(Identity); }, [](MidRunTest &) {}}));
+// clang-format on
+
+} // namespace
