@@ -80,16 +80,29 @@ bool CatchUp(Display *dpy) {
     return WaitUntilShown(dpy, {{530, 130, 0xffffff}});
 }
 
-// The first frame on a real X server, on one monitor and then on two, next
-// to the floor with the default font there: what asking RandR for the
-// monitors costs at start-up.
-int MonitorRounds(int rounds) {
+// zelcal-apply for the benchmark's program: its mapping in effect, as the
+// program checks before the first cross.
+bool ApplyMapping(const RealXServer &xorg, const std::vector<std::string> &arguments) {
+    ProgramOptions options;
+    options.display = xorg.display;
+    options.arguments = arguments;
+    RunningProgram apply = StartProgram(ZELCAL_BENCH_APPLY, options);
+    auto end = WaitForEnd(apply);
+    return end && end->exited && end->status == 0;
+}
+
+// The first frame on a real X server with a touch panel, its mapping in
+// effect, on one monitor and then on two, next to the floor with the
+// default font there, and to another build's program where one is given:
+// what asking the server about the monitors and the panel costs at
+// start-up.
+int MonitorRounds(int rounds, const char *other) {
     std::string why;
     if (!RealXServerAvailable(why)) {
         std::printf("\nno real X server here (%s): one and two monitors left out\n", why.c_str());
         return 0;
     }
-    RealXServer xorg = StartRealXServer(W, H, {}, 2048);
+    RealXServer xorg = StartRealXServer(W, H, {{"Zelcal bench panel", 1023, 1023, ""}}, 2048);
     Display *dpy = XOpenDisplay(xorg.display.c_str());
     if (!dpy)
         return 1;
@@ -106,17 +119,29 @@ int MonitorRounds(int rounds) {
         if (monitors == 2 && !(AddMonitor(xorg, "DUMMY1", 800, 600, "--right-of DUMMY0") &&
                                MakePrimary(xorg, "DUMMY1")))
             return 1;
-        std::vector<double> zelcal, floorFont;
+        if (!ApplyMapping(xorg, monitors == 1 ? std::vector<std::string>{"zelcalpu"}
+                                              : std::vector<std::string>{"-o", "DUMMY1", "zelcalpu"}))
+            return 1;
+        const std::vector<Probe> &cross = monitors == 1 ? oneMonitor : twoMonitors;
+        struct Timed {
+            const char *path;
+            const std::vector<Probe> *shown;
+            std::vector<double> ms;
+        };
+        std::vector<Timed> timed = {{ZELCAL_BENCH_PROGRAM, &cross, {}},
+                                    {ZELCAL_BENCH_FLOOR_FONT, &lineDrawn, {}}};
+        if (other)
+            timed.push_back({other, &cross, {}});
         for (int round = 0; round < rounds; ++round) {
-            for (int k = 0; k < 2; ++k) {
-                bool program = (k + round) % 2 == 0;
+            for (std::size_t k = 0; k < timed.size(); ++k) {
+                Timed &t = timed[(k + round) % timed.size()];
                 Clock::time_point start = Clock::now();
-                RunningProgram run =
-                    StartProgram(program ? ZELCAL_BENCH_PROGRAM : ZELCAL_BENCH_FLOOR_FONT, options);
-                if (!WaitUntilShown(dpy, program ? (monitors == 1 ? oneMonitor : twoMonitors)
-                                                 : lineDrawn))
+                RunningProgram run = StartProgram(t.path, options);
+                if (!WaitUntilShown(dpy, *t.shown)) {
+                    std::fprintf(stderr, "%s: no first frame\n", t.path);
                     return 1;
-                (program ? zelcal : floorFont).push_back(Ms(Clock::now() - start));
+                }
+                t.ms.push_back(Ms(Clock::now() - start));
                 KillProgram(run);
                 WaitUntilShown(dpy, {{W / 2, H / 2 - 9, black}});
             }
@@ -124,9 +149,12 @@ int MonitorRounds(int rounds) {
         std::printf(
             "\nreal X server, %d monitor%s: zelcalpu %.2f ms, floor + default font %.2f ms, "
             "ratio %.3f\n",
-            monitors, monitors == 1 ? "" : "s", Median(zelcal), Median(floorFont),
-            Median(zelcal) / Median(floorFont));
-        medians.push_back(Median(zelcal));
+            monitors, monitors == 1 ? "" : "s", Median(timed[0].ms), Median(timed[1].ms),
+            Median(timed[0].ms) / Median(timed[1].ms));
+        if (other)
+            std::printf("  the other build: %.2f ms, ratio %.3f\n", Median(timed[2].ms),
+                        Median(timed[2].ms) / Median(timed[1].ms));
+        medians.push_back(Median(timed[0].ms));
     }
     std::printf("first frame, zelcalpu on two monitors / on one: %.3f\n", medians[1] / medians[0]);
     XCloseDisplay(dpy);
@@ -136,8 +164,12 @@ int MonitorRounds(int rounds) {
 
 } // namespace
 
+// Arguments: the number of alternating rounds (default 30), and another
+// build's zelcalpu to time beside this one's (its benchmark copy, say
+// OTHER/build/bench/bin/zelcalpu), where given.
 int main(int argc, char **argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const char *other = argc > 2 ? argv[2] : nullptr;
     VirtualScreen server = StartVirtualScreen(W, H);
     Display *dpy = XOpenDisplay(server.display.c_str());
     if (!dpy)
@@ -163,6 +195,8 @@ int main(int argc, char **argv) {
         {"floor + default font", ZELCAL_BENCH_FLOOR_FONT, {}, "", lineDrawn, {}, {}, {}},
         {"zelcalpu, lazy binding", ZELCAL_BENCH_PROGRAM_LAZY, {}, "", crossDrawn, {}, {}, {}},
     };
+    if (other)
+        contenders.push_back({"zelcalpu, the other build", other, {}, "", crossDrawn, {}, {}, {}});
     const std::string settingsPath = std::string(ZELCAL_BENCH_ETC) + "/ZelFont";
     unlink(settingsPath.c_str());
 
@@ -232,6 +266,9 @@ int main(int argc, char **argv) {
     std::printf("first frame, zelcalpu with font fixed / floor: %.3f\n", ratio(ZelcalFixed, Floor));
     std::printf("first frame, zelcalpu / zelcalpu with lazy binding: %.3f\n",
                 ratio(Zelcal, ZelcalLazy));
+    if (other)
+        std::printf("first frame, the other build / (floor + default font): %.3f\n",
+                    Median(contenders.back().startMs) / Median(contenders[FloorFont].startMs));
     std::printf("touch release to second cross (median): %.2f ms\n", Median(touchToSecondCross));
     std::printf("zelcalpu RSS before and after each of three floods of 20000 stray touches:");
     for (long kb : floodRss)
@@ -240,5 +277,5 @@ int main(int argc, char **argv) {
 
     XCloseDisplay(dpy);
     StopVirtualScreen(server);
-    return MonitorRounds(rounds);
+    return MonitorRounds(rounds, other);
 }
