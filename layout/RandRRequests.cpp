@@ -164,7 +164,6 @@ int AskOutputInfo(Display *dpy, int opcode, unsigned long output) {
 
 void ReadOutputInfo(int index, Output &output) {
     output.name[0] = '\0';
-    output.crtc = 0;
     Answer<xRRGetOutputInfoReply> answer;
     if (!Read(index, answer))
         return;
@@ -187,7 +186,7 @@ int AskCrtcInfo(Display *dpy, int opcode, unsigned long crtc) {
     return Queued(dpy);
 }
 
-void ReadCrtcInfo(int index, Crtc &crtc) {
+void ReadCrtcInfo(int index, Crtc &crtc, ScreenLayout &layout) {
     Answer<xRRGetCrtcInfoReply> answer;
     if (!Read(index, answer)) {
         crtc.area = {0, 0, 0, 0};
@@ -196,6 +195,14 @@ void ReadCrtcInfo(int index, Crtc &crtc) {
     }
     crtc.area = {answer.reply.x, answer.reply.y, answer.reply.width, answer.reply.height};
     crtc.rotation = answer.reply.rotation;
+    // The outputs it drives: which CRTC each output is on, without asking
+    // every output.
+    for (CARD16 o = 0; o < answer.reply.nOutput && answer.restSize >= 4ul * (o + 1); ++o) {
+        const CARD32 id = Card32At(answer.rest + 4 * o);
+        for (int i = 0; i < layout.outputCount; ++i)
+            if (layout.outputs[i].id == id)
+                layout.outputs[i].crtc = crtc.id;
+    }
 }
 
 void SelectScreenChanges(Display *dpy, int opcode, Window window) {

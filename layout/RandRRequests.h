@@ -33,9 +33,10 @@ bool ReadScreenResources(int index, ScreenLayout &layout);
 int AskOutputInfo(Display *d, int opcode, unsigned long output);
 void ReadOutputInfo(int index, Output &output);
 
-// One CRTC: where it is on the screen, and its rotation and reflection.
+// One CRTC: where it is on the screen, its rotation and reflection, and,
+// into the outputs of `layout`, which outputs it drives.
 int AskCrtcInfo(Display *d, int opcode, unsigned long crtc);
-void ReadCrtcInfo(int index, Crtc &crtc);
+void ReadCrtcInfo(int index, Crtc &crtc, ScreenLayout &layout);
 
 // Asks for RandR's screen-change notification on `window`, which the server
 // sends on any change of the monitors, outputs, CRTCs or primary. No reply.

@@ -42,7 +42,7 @@ struct ScreenLayout {
     bool namesKnown;             // the monitors' names were asked for
     unsigned long primaryOutput; // 0 for none
     int outputCount;             // 0 where they were not asked for
-    Output *outputs;
+    Output *outputs;             // their names empty where not asked for
     int crtcCount;
     Crtc *crtcs;
     char recorded[256]; // the monitor zelcal-apply records for the program; empty for none

@@ -57,6 +57,13 @@ struct Third {
     int *matrices = nullptr; // likewise
 };
 
+bool MonitorNamed(const ScreenLayout &layout, const char *name) {
+    for (int i = 0; i < layout.monitorCount; ++i)
+        if (std::strcmp(layout.monitors[i].name, name) == 0)
+            return true;
+    return false;
+}
+
 int *Indices(int count) {
     auto *indices = static_cast<int *>(std::malloc(sizeof(int) * (count ? count : 1)));
     if (!indices)
@@ -152,7 +159,10 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     for (int i = 0; i < list.count; ++i)
         mayHavePanel = mayHavePanel || DeviceMayBePanel(list, i);
     const bool names = request.names || layout.monitorCount >= 2 || layout.recorded[0];
-    const bool outputs = request.outputs || layout.recorded[0] || mayHavePanel;
+    // The CRTCs tell the monitors' orientation and the outputs' places; the
+    // outputs' names are asked for only where a name may be an output's.
+    const bool crtcs = request.outputs || layout.recorded[0] || mayHavePanel;
+    const bool outputNames = request.outputs;
     Third third;
     third.names = Indices(layout.monitorCount > 0 ? layout.monitorCount : 0);
     third.outputs = Indices(layout.outputCount);
@@ -162,9 +172,9 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     StartBatch(d);
     for (int i = 0; names && i < layout.monitorCount; ++i)
         third.names[i] = AskAtomName(d, layout.monitors[i].nameAtom);
-    for (int i = 0; outputs && randr && i < layout.outputCount; ++i)
+    for (int i = 0; outputNames && randr && i < layout.outputCount; ++i)
         third.outputs[i] = AskOutputInfo(d, randr, layout.outputs[i].id);
-    for (int i = 0; outputs && randr && i < layout.crtcCount; ++i)
+    for (int i = 0; crtcs && randr && i < layout.crtcCount; ++i)
         third.crtcs[i] = AskCrtcInfo(d, randr, layout.crtcs[i].id);
     for (int i = 0; i < list.count; ++i) {
         if (!DeviceMayBePanel(list, i))
@@ -181,11 +191,13 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     layout.namesKnown = names;
     for (int i = 0; names && i < layout.monitorCount; ++i)
         ReadAtomName(third.names[i], layout.monitors[i].name, sizeof layout.monitors[i].name);
-    if (outputs) {
+    if (crtcs) {
         for (int i = 0; i < layout.outputCount; ++i)
-            ReadOutputInfo(third.outputs[i], layout.outputs[i]);
+            layout.outputs[i].crtc = 0;
         for (int i = 0; i < layout.crtcCount; ++i)
-            ReadCrtcInfo(third.crtcs[i], layout.crtcs[i]);
+            ReadCrtcInfo(third.crtcs[i], layout.crtcs[i], layout);
+        for (int i = 0; outputNames && i < layout.outputCount; ++i)
+            ReadOutputInfo(third.outputs[i], layout.outputs[i]);
     } else {
         layout.outputCount = layout.crtcCount = 0;
     }
@@ -203,6 +215,20 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
             std::memcpy(device.matrix, matrix.data, sizeof device.matrix);
     }
     FreeThird(third);
+
+    // A record that names no monitor may name an output, part of one of the
+    // user's monitors: its name is looked up then, one more round trip.
+    if (crtcs && randr && !outputNames && layout.recorded[0] &&
+        !MonitorNamed(layout, layout.recorded)) {
+        int *asked = Indices(layout.outputCount);
+        StartBatch(d);
+        for (int i = 0; i < layout.outputCount; ++i)
+            asked[i] = AskOutputInfo(d, randr, layout.outputs[i].id);
+        FinishBatch(d);
+        for (int i = 0; i < layout.outputCount; ++i)
+            ReadOutputInfo(asked[i], layout.outputs[i]);
+        std::free(asked);
+    }
 }
 
 void FreeServerSurvey(ServerSurvey &survey) {
