@@ -119,8 +119,9 @@ int MonitorRounds(int rounds, const char *other) {
         if (monitors == 2 && !(AddMonitor(xorg, "DUMMY1", 800, 600, "--right-of DUMMY0") &&
                                MakePrimary(xorg, "DUMMY1")))
             return 1;
-        if (!ApplyMapping(xorg, monitors == 1 ? std::vector<std::string>{"zelcalpu"}
-                                              : std::vector<std::string>{"-o", "DUMMY1", "zelcalpu"}))
+        if (!ApplyMapping(xorg, monitors == 1
+                                    ? std::vector<std::string>{"zelcalpu"}
+                                    : std::vector<std::string>{"-o", "DUMMY1", "zelcalpu"}))
             return 1;
         const std::vector<Probe> &cross = monitors == 1 ? oneMonitor : twoMonitors;
         struct Timed {
