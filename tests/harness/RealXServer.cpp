@@ -60,38 +60,46 @@ std::string Modeline(int width, int height) {
     return "  Modeline \"zelcal\" " + Timings(width, height) + "\n";
 }
 
+} // namespace
+
+std::string DummyScreenSections(int width, int height, int virtualSize) {
+    return "Section \"Device\"\n"
+           "  Identifier \"dummy\"\n"
+           "  Driver \"dummy\"\n"
+           "  VideoRam 256000\n"
+           "EndSection\n"
+           "Section \"Monitor\"\n"
+           "  Identifier \"monitor\"\n"
+           "  HorizSync 1.0 - 2000.0\n"
+           "  VertRefresh 1.0 - 500.0\n" +
+           Modeline(width, height) +
+           "EndSection\n"
+           "Section \"Screen\"\n"
+           "  Identifier \"screen\"\n"
+           "  Device \"dummy\"\n"
+           "  Monitor \"monitor\"\n"
+           "  DefaultDepth 24\n"
+           "  SubSection \"Display\"\n"
+           "    Depth 24\n"
+           "    Modes \"zelcal\"\n"
+           "    Virtual " +
+           std::to_string(std::max(width, virtualSize)) + " " +
+           std::to_string(std::max(height, virtualSize)) +
+           "\n"
+           "  EndSubSection\n"
+           "EndSection\n";
+}
+
+namespace {
+
 std::string Config(int width, int height, int virtualSize, const std::vector<PanelSpec> &panels,
                    const RealXServer &server) {
     std::string text = "Section \"ServerFlags\"\n"
                        "  Option \"AutoAddDevices\" \"false\"\n"
                        "  Option \"AutoEnableDevices\" \"false\"\n"
                        "  Option \"DontVTSwitch\" \"true\"\n"
-                       "EndSection\n"
-                       "Section \"Device\"\n"
-                       "  Identifier \"dummy\"\n"
-                       "  Driver \"dummy\"\n"
-                       "  VideoRam 256000\n"
-                       "EndSection\n"
-                       "Section \"Monitor\"\n"
-                       "  Identifier \"monitor\"\n"
-                       "  HorizSync 1.0 - 2000.0\n"
-                       "  VertRefresh 1.0 - 500.0\n" +
-                       Modeline(width, height) +
-                       "EndSection\n"
-                       "Section \"Screen\"\n"
-                       "  Identifier \"screen\"\n"
-                       "  Device \"dummy\"\n"
-                       "  Monitor \"monitor\"\n"
-                       "  DefaultDepth 24\n"
-                       "  SubSection \"Display\"\n"
-                       "    Depth 24\n"
-                       "    Modes \"zelcal\"\n"
-                       "    Virtual " +
-                       std::to_string(std::max(width, virtualSize)) + " " +
-                       std::to_string(std::max(height, virtualSize)) +
-                       "\n"
-                       "  EndSubSection\n"
-                       "EndSection\n";
+                       "EndSection\n" +
+                       DummyScreenSections(width, height, virtualSize);
     std::string layout = "Section \"ServerLayout\"\n  Identifier \"layout\"\n  Screen \"screen\"\n";
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const PanelSpec &panel = panels[i];

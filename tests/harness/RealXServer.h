@@ -22,6 +22,11 @@ struct RealXServer {
     std::vector<int> lines;  // their slave sides, held open for the driver
 };
 
+// The dummy video driver's sections of xorg.conf: a screen of width by
+// height pixels on one monitor (DUMMY0), which may grow to `virtualSize`
+// pixels square as monitors are added.
+std::string DummyScreenSections(int width, int height, int virtualSize);
+
 // Whether this machine can run one: root, Xorg and the elographics driver.
 // Says why not in `why`.
 bool RealXServerAvailable(std::string &why);

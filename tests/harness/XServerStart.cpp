@@ -27,7 +27,8 @@ void BecomeTestServer() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint) {
+StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint,
+                           const std::vector<std::string> &environment) {
     const std::string &name = command.at(0);
     int ready[2];
     if (pipe(ready) != 0)
@@ -47,6 +48,8 @@ StartedServer StartXServer(const std::vector<std::string> &command, const std::s
     if (pid == 0) {
         close(ready[0]);
         BecomeTestServer();
+        for (const std::string &variable : environment)
+            putenv(const_cast<char *>(variable.c_str()));
         execvp(argv[0], argv.data());
         _exit(127);
     }

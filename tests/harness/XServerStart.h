@@ -18,6 +18,8 @@ void BecomeTestServer();
 
 // Starts the X server `command` (its name, then its arguments) on whatever
 // display number is free, its output thrown away and in a session of its
-// own, and waits until it accepts connections. Aborts the test program if it
-// cannot, with `hint` in the message.
-StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint);
+// own, with `environment` (NAME=VALUE) added to the test's, and waits until
+// it accepts connections. Aborts the test program if it cannot, with `hint`
+// in the message.
+StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint,
+                           const std::vector<std::string> &environment = {});

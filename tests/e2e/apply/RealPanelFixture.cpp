@@ -42,8 +42,7 @@ int RawAt(double position, double low, double high, int size) {
 
 void RealPanelFixture::SetUp() {
     std::string why;
-    if (!RealXServerAvailable(why))
-        GTEST_SKIP() << why;
+    ASSERT_TRUE(RealXServerAvailable(why)) << "no real X server here: " << why;
     std::string command = "rm -rf '" + SandboxDir() + "' && mkdir -p '" + SandboxDir() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
@@ -87,6 +86,15 @@ void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelS
 void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels,
                                     int virtualSize) {
     own = StartRealXServer(width, height, panels, virtualSize);
+    server = &own;
+    W = width;
+    H = height;
+    Connect();
+}
+
+void RealPanelFixture::UseStartedServer(RealXServer started, int width, int height) {
+    StopRealXServer(own);
+    own = started;
     server = &own;
     W = width;
     H = height;

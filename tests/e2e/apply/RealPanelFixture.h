@@ -47,6 +47,9 @@ class RealPanelFixture : public ::testing::Test {
     // grow to `virtualSize` pixels square as monitors are added.
     void UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels,
                       int virtualSize = 0);
+    // A server started otherwise (with kernel touchscreens, say), of the
+    // test's own.
+    void UseStartedServer(RealXServer started, int width, int height);
     static void TearDownTestSuite();
 
     // Runs zelcal-apply with these arguments to its end, `library` loaded

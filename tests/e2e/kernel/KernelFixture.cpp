@@ -1,0 +1,168 @@
+#include "KernelFixture.h"
+
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+#include "harness/XIEventWait.h"
+#include "screen/CrossGeometry.h"
+
+#include <X11/extensions/XInput2.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Waits for the next XInput 2 event of type `type` on `dpy`; others are
+// dropped.
+std::optional<Landing> NextEvent(Display *dpy, int type) {
+    std::optional<Landing> found;
+    WaitForXIEvent(
+        dpy,
+        [&](const XGenericEventCookie &cookie) {
+            if (cookie.evtype != type)
+                return false;
+            auto *device = static_cast<const XIDeviceEvent *>(cookie.data);
+            found = Landing{device->root_x, device->root_y};
+            return true;
+        },
+        std::chrono::seconds(30));
+    return found;
+}
+
+} // namespace
+
+void KernelFixture::SetUp() {
+    RealPanelFixture::SetUp();
+    std::string why;
+    ASSERT_TRUE(KernelInputServerAvailable(why)) << "no kernel touchscreens here: " << why;
+}
+
+void KernelFixture::TearDown() {
+    RealPanelFixture::TearDown();
+    // A device left plugged would be the next test's: each test plugs its
+    // own under numbers never used before.
+    for (MockedTouchscreen &device : devices)
+        if (device.fd >= 0)
+            RemoveTouchscreen(device);
+}
+
+MockedTouchscreen &KernelFixture::Plug(const TouchscreenSpec &spec, bool announce) {
+    // umockdev cannot take a number again, even in a later test: the
+    // numbers go on across the program.
+    static int next = 20;
+    devices.push_back(AddTouchscreen(next++, spec, announce));
+    return devices.back();
+}
+
+void KernelFixture::Unplug(MockedTouchscreen &device) {
+    RemoveTouchscreen(device);
+}
+
+void KernelFixture::UseKernelServer(KernelServerSpec spec) {
+    for (const MockedTouchscreen &device : devices) {
+        if (device.fd < 0)
+            continue;
+        spec.devices.push_back(device.number);
+        spec.names.push_back(device.spec.name);
+    }
+    UseStartedServer(StartKernelInputServer(spec), spec.width, spec.height);
+    for (const MockedTouchscreen &device : devices)
+        if (device.fd >= 0) {
+            ASSERT_GE(WaitForDevice(device.spec.name), 0) << device.spec.name;
+        }
+}
+
+int KernelFixture::WaitForDevice(const std::string &name) {
+    int id = -1;
+    WaitFor([&] {
+        int count = 0;
+        XIDeviceInfo *info = XIQueryDevice(dpy, XIAllDevices, &count);
+        id = -1;
+        for (int i = 0; i < count; ++i)
+            if (name == info[i].name && info[i].enabled && info[i].use == XISlavePointer)
+                id = info[i].deviceid;
+        XIFreeDeviceInfo(info);
+        return id >= 0;
+    });
+    return id;
+}
+
+bool KernelFixture::WaitForNoDevice(const std::string &name) {
+    return WaitFor([&] { return DeviceId(name) < 0; });
+}
+
+std::optional<Landing> KernelFixture::TouchAt(MockedTouchscreen &device, int x, int y) {
+    FingerDown(device, x, y);
+    std::optional<Landing> pressed = NextEvent(dpy, XI_ButtonPress);
+    FingerUp(device);
+    if (!NextEvent(dpy, XI_ButtonRelease))
+        return std::nullopt;
+    return pressed;
+}
+
+void KernelFixture::Tap(MockedTouchscreen &device, int x, int y) {
+    FingerDown(device, x, y);
+    FingerUp(device);
+}
+
+int KernelFixture::RawX(const TrueRange &range, double x, const ScreenArea &area, int maxX) {
+    (void)maxX;
+    return RawAt(x - area.x, range.left, range.right, area.width);
+}
+
+int KernelFixture::RawY(const TrueRange &range, double y, const ScreenArea &area, int maxY) {
+    (void)maxY;
+    return RawAt(y - area.y, range.top, range.bottom, area.height);
+}
+
+int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &range,
+                                const ScreenArea &area, const char *when) {
+    int worst = 0;
+    double exact = 0;
+    for (double fx : {0.03, 0.35, 0.65, 0.97}) {
+        for (double fy : {0.03, 0.5, 0.97}) {
+            int px = area.x + static_cast<int>(fx * area.width);
+            int py = area.y + static_cast<int>(fy * area.height);
+            auto landed = TouchAt(device, RawX(range, px + 0.5, area, device.spec.maxX),
+                                  RawY(range, py + 0.5, area, device.spec.maxY));
+            EXPECT_TRUE(landed) << "no press at " << px << ", " << py;
+            if (!landed)
+                return area.width;
+            exact = std::max(
+                {exact, std::fabs(landed->x - (px + 0.5)), std::fabs(landed->y - (py + 0.5))});
+            int dx = std::abs(static_cast<int>(std::floor(landed->x)) - px);
+            int dy = std::abs(static_cast<int>(std::floor(landed->y)) - py);
+            worst = std::max({worst, dx, dy});
+        }
+    }
+    std::printf("  %s: %d px off at worst (%.3f px from the touched point)\n", when, worst, exact);
+    return worst;
+}
+
+void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &device,
+                              const TrueRange &range, const ScreenArea &area) {
+    StartProgram(profile.programName);
+    for (int point = 0; point < 2; ++point) {
+        CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
+        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
+                            area.y + arms.horizontalY,  area.x + arms.verticalX,
+                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
+        const ScreenImage expected =
+            ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
+                                 area.x, area.y, area.width, area.height);
+        ASSERT_TRUE(WaitForScreen(dpy, expected,
+                                  std::string(profile.programName) + "-kernel-point" +
+                                      std::to_string(point)))
+            << StandardError(run);
+        double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
+        double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
+        Tap(device, RawX(range, x, area, device.spec.maxX), RawY(range, y, area, device.spec.maxY));
+    }
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    ASSERT_EQ(end->status, 0) << StandardError(run);
+    // Touches from now on must reach the root window, not the program's.
+    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+}

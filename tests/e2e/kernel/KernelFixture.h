@@ -1,0 +1,65 @@
+#pragma once
+
+#include "e2e/apply/RealPanelFixture.h"
+#include "harness/KernelInputServer.h"
+#include "harness/MockedTouchscreen.h"
+#include "layout/ScreenArea.h"
+#include "profile/PanelProfile.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The panel's real raw readings at the four edges of the monitor it is
+// mapped onto: off from any calibration in effect, as a worn panel's are.
+struct TrueRange {
+    double left, right, top, bottom;
+};
+
+// Tests on a real X.Org server whose touch panels are kernel touchscreens
+// read by libinput (or evdev), as USB panels are: mocked by umockdev,
+// touched through the kernel's events.
+class KernelFixture : public RealPanelFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Presents a touchscreen before the server starts (`announce` false) or
+    // while it runs, as a panel plugged in.
+    MockedTouchscreen &Plug(const TouchscreenSpec &spec, bool announce = false);
+    // Unplugs it; it may be plugged in again under a new number.
+    void Unplug(MockedTouchscreen &device);
+
+    // Starts the server with the touchscreens plugged so far.
+    void UseKernelServer(KernelServerSpec spec);
+
+    // Waits until the server has the device of that name enabled and
+    // attached, and returns its id; -1 if it never came.
+    int WaitForDevice(const std::string &name);
+    // Waits until the server has no device of that name.
+    bool WaitForNoDevice(const std::string &name);
+
+    // Where a touch at the raw reading (x, y) lands, to a fraction of a
+    // pixel: the press the server delivers, and its release waited for.
+    std::optional<Landing> TouchAt(MockedTouchscreen &device, int x, int y);
+    // A touch without waiting, for a program's window to take.
+    void Tap(MockedTouchscreen &device, int x, int y);
+
+    // The raw reading of the panel at a screen position within `area`.
+    static int RawX(const TrueRange &range, double x, const ScreenArea &area, int maxX);
+    static int RawY(const TrueRange &range, double y, const ScreenArea &area, int maxY);
+
+    // Touches a dozen points spread over `area`, each at a pixel's centre;
+    // returns the largest distance, in whole pixels, between a touched pixel
+    // and the one the pointer lands on, and says it to a fraction of a pixel.
+    int WorstLanding(MockedTouchscreen &device, const TrueRange &range, const ScreenArea &area,
+                     const char *when);
+
+    // The user runs `program` and touches each cross where it really is on
+    // `area`; it must end with status 0.
+    void Calibrate(const PanelProfile &profile, MockedTouchscreen &device, const TrueRange &range,
+                   const ScreenArea &area);
+
+    std::deque<MockedTouchscreen> devices;
+};
