@@ -37,8 +37,7 @@ std::string Config(const KernelServerSpec &spec) {
         const std::string name = i < spec.names.size() ? spec.names[i] : node;
         text += "Section \"InputDevice\"\n  Identifier \"" + name + "\"\n  Driver \"" +
                 (spec.driver == KernelDriver::Libinput ? "libinput" : "evdev") +
-                "\"\n  Option \"Device\" \"" + node + "\"\n" + spec.deviceOptions +
-                "EndSection\n";
+                "\"\n  Option \"Device\" \"" + node + "\"\n" + spec.deviceOptions + "EndSection\n";
         layout += "  InputDevice \"" + name + "\"" + (i == 0 ? " \"CorePointer\"" : "") + "\n";
     }
     return text + layout + "EndSection\n";

@@ -17,7 +17,7 @@ struct KernelServerSpec {
     // taking the InputClass sections of `classes`; else the devices below,
     // each in an InputDevice section of its own.
     bool hotplug = false;
-    std::vector<int> devices; // /dev/input/event<number>
+    std::vector<int> devices;       // /dev/input/event<number>
     std::vector<std::string> names; // each device's name in the server
     KernelDriver driver = KernelDriver::Libinput;
     std::string deviceOptions; // more lines for each InputDevice section

@@ -151,8 +151,7 @@ std::string Minor(int number) {
 
 // The udev properties a USB or serial touchscreen has.
 std::vector<std::string> UdevProperties(const TouchscreenSpec &spec) {
-    std::vector<std::string> properties = {"ID_INPUT=1", "ID_INPUT_TOUCHSCREEN=1",
-                                           "ID_SEAT=seat0"};
+    std::vector<std::string> properties = {"ID_INPUT=1", "ID_INPUT_TOUCHSCREEN=1", "ID_SEAT=seat0"};
     if (spec.usb) {
         char text[64];
         properties.push_back("ID_BUS=usb");
@@ -186,8 +185,8 @@ std::string Description(int number, const TouchscreenSpec &spec) {
         << "A: dev=" << InputMajor << ":" << Minor(number) << "\n"
         << "L: device=../../input" << n << "\n\n";
     char product[64];
-    std::snprintf(product, sizeof product, "%x/%x/%x/111", BusOf(spec),
-                  spec.usb ? spec.vendor : 0, spec.usb ? spec.product : 0);
+    std::snprintf(product, sizeof product, "%x/%x/%x/111", BusOf(spec), spec.usb ? spec.vendor : 0,
+                  spec.usb ? spec.product : 0);
     out << "P: /devices/virtual/input/input" << n << "\n"
         << "E: ID_INPUT=1\n"
         << "E: ID_INPUT_TOUCHSCREEN=1\n"
@@ -213,7 +212,8 @@ void WriteUdevRecord(int number, const TouchscreenSpec &spec) {
         record += "E:" + property + "\n";
     record += "G:seat\nQ:seat\nV:1\n";
     const std::string name = "c" + std::to_string(InputMajor) + ":" + Minor(number);
-    for (const std::string &dir : {MockedInputRoot() + "/run/udev/data", std::string("/run/udev/data")}) {
+    for (const std::string &dir :
+         {MockedInputRoot() + "/run/udev/data", std::string("/run/udev/data")}) {
         std::string command = "mkdir -p '" + dir + "'";
         if (std::system(command.c_str()) != 0)
             Fail("cannot make " + dir);
@@ -255,12 +255,13 @@ void EnterMockedInputWorld(int argc, char **argv) {
         mount("zelcal-run", "/run", "tmpfs", 0, "mode=755") != 0)
         Fail(std::string("no /run of its own: ") + std::strerror(errno));
     const char *before = std::getenv("LD_PRELOAD");
-    std::string preload = std::string(Preload) + (before && *before ? ":" + std::string(before) : "");
+    std::string preload =
+        std::string(Preload) + (before && *before ? ":" + std::string(before) : "");
     setenv("LD_PRELOAD", preload.c_str(), 1);
     // The sanitizers' runtime would rather come first; here it need not.
     const char *asan = std::getenv("ASAN_OPTIONS");
-    std::string options = std::string(asan && *asan ? std::string(asan) + ":" : "") +
-                          "verify_asan_link_order=0";
+    std::string options =
+        std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
     setenv(InWorld, "1", 1);
     execv("/proc/self/exe", argv);
@@ -299,7 +300,8 @@ MockedTouchscreen AddTouchscreen(int number, const TouchscreenSpec &spec, bool a
     if (announce) {
         const std::string input = "/sys/devices/virtual/input/input" + std::to_string(number);
         umockdev_testbed_uevent(testbed, input.c_str(), "add");
-        umockdev_testbed_uevent(testbed, (input + "/event" + std::to_string(number)).c_str(), "add");
+        umockdev_testbed_uevent(testbed, (input + "/event" + std::to_string(number)).c_str(),
+                                "add");
     }
     return device;
 }
@@ -326,8 +328,8 @@ void FingerDown(MockedTouchscreen &device, int x, int y, int slot) {
         Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot),
                       Event(EV_ABS, ABS_MT_TRACKING_ID, device.tracking++),
                       Event(EV_ABS, ABS_MT_POSITION_X, x), Event(EV_ABS, ABS_MT_POSITION_Y, y),
-                      Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y),
-                      Event(EV_KEY, BTN_TOUCH, 1), Event(EV_SYN, SYN_REPORT, 0)});
+                      Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y), Event(EV_KEY, BTN_TOUCH, 1),
+                      Event(EV_SYN, SYN_REPORT, 0)});
     else
         Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot),
                       Event(EV_ABS, ABS_MT_TRACKING_ID, device.tracking++),

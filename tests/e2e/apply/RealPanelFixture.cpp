@@ -36,6 +36,14 @@ bool SamePanels(const std::vector<PanelSpec> &a, const std::vector<PanelSpec> &b
 
 } // namespace
 
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
 int RawAt(double position, double low, double high, int size) {
     return static_cast<int>(std::lround(low + position * (high - low) / size));
 }
@@ -93,6 +101,9 @@ void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<Pan
 }
 
 void RealPanelFixture::UseStartedServer(RealXServer started, int width, int height) {
+    if (dpy)
+        XCloseDisplay(dpy);
+    dpy = nullptr;
     StopRealXServer(own);
     own = started;
     server = &own;
@@ -259,6 +270,70 @@ bool RealPanelFixture::WaitsOnTheServer(const RunningProgram &program) {
         words >> number >> fds >> count;
         return count == "0x1" && (number == "7" || number == "271");
     });
+}
+
+bool RealPanelFixture::KeptUp(const std::vector<std::string> &arguments, const std::string &panel) {
+    std::vector<float> expected;
+    bool kept = WaitFor([&] {
+        expected = PrintedMatrix(arguments);
+        return MatrixOf(panel) == expected;
+    });
+    EXPECT_TRUE(kept) << "the matrix in effect is not the one a one-shot run would set";
+    return kept;
+}
+
+std::vector<std::string> RealPanelFixture::SaidLines(std::size_t count, bool error) {
+    std::vector<std::string> lines;
+    WaitFor([&] {
+        lines = Lines(error ? StandardError(watcher) : StandardOutput(watcher));
+        return lines.size() >= count;
+    });
+    return lines;
+}
+
+void RealPanelFixture::SetMatrix(const std::string &panel, const std::vector<float> &values) {
+    XIChangeProperty(dpy, DeviceId(panel),
+                     XInternAtom(dpy, "Coordinate Transformation Matrix", False),
+                     XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
+                     reinterpret_cast<unsigned char *>(const_cast<float *>(values.data())), 9);
+    XSync(dpy, False);
+}
+
+bool RealPanelFixture::WaitsIn(
+    std::string &call, const std::function<bool(const std::string &number, const std::string &count,
+                                                const std::string &timeout)> &is) {
+    return WaitFor([&] {
+        call = ReadWholeFile("/proc/" + std::to_string(watcher.pid) + "/syscall");
+        std::istringstream words(call);
+        std::string number, fds, count, timeout;
+        words >> number >> fds >> count >> timeout;
+        return is(number, count, timeout);
+    });
+}
+
+bool RealPanelFixture::WaitsInPoll(std::string &call) {
+    return WaitsIn(call, [](const std::string &number, const std::string &count,
+                            const std::string &timeout) {
+        return count == "0x2" &&
+               ((number == "7" && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
+                (number == "271" && timeout == "0x0"));
+    });
+}
+
+void RealPanelFixture::HeardOf(Display *held, const std::function<void()> &change) {
+    XGrabServer(held);
+    XSync(held, False);
+    change();
+    EXPECT_TRUE(WaitsOnTheServer(watcher));
+    XUngrabServer(held);
+    XSync(held, False);
+    std::string call;
+    EXPECT_TRUE(WaitsInPoll(call)) << call;
+}
+
+ProgramEnd RealPanelFixture::Stop(int signal) {
+    kill(watcher.pid, signal);
+    return WaitForEnd(watcher).value_or(ProgramEnd{});
 }
 
 std::string RealPanelFixture::SandboxDir() {

@@ -9,6 +9,8 @@
 #include "harness/VirtualScreen.h"
 
 #include <X11/Xlib.h>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,9 @@
 // whose raw readings at the two screen edges of that axis are `low` and
 // `high`: readings are whole numbers.
 int RawAt(double position, double low, double high, int size);
+
+// The lines of a text, each without its line break.
+std::vector<std::string> Lines(const std::string &text);
 
 // zelcal-apply, the copy built for the tests, run to its end as `options`
 // say, and what it printed.
@@ -84,6 +89,33 @@ class RealPanelFixture : public ::testing::Test {
     // Waits until `program` is held waiting for the X server: in Xlib's poll
     // on its connection alone.
     static bool WaitsOnTheServer(const RunningProgram &program);
+
+    // The watcher's helpers.
+    // Waits until the panel's matrix is what a one-shot run with these
+    // arguments would set now.
+    bool KeptUp(const std::vector<std::string> &arguments, const std::string &panel);
+    // Waits until the watcher has said `count` lines on its standard output
+    // (or error), and returns them all.
+    std::vector<std::string> SaidLines(std::size_t count, bool error = false);
+    // As `xinput set-prop` would, another program's change of the matrix.
+    void SetMatrix(const std::string &panel, const std::vector<float> &values);
+    // What the kernel says the watcher waits in: the call and its first
+    // arguments, as "/proc/PID/syscall" gives them.
+    bool WaitsIn(std::string &call,
+                 const std::function<bool(const std::string &number, const std::string &count,
+                                          const std::string &timeout)> &is);
+    // Waits until the watcher waits for the next change: in poll, on the X
+    // connection and the data file, with no timeout, as poll(fds, 2, -1) or
+    // ppoll(fds, 2, NULL, ...).
+    bool WaitsInPoll(std::string &call);
+    // A change, and all the watcher makes of it, whatever the timing: the
+    // change is made while the X server is held, the watcher is seen waiting
+    // for the server in what it does of it (Xlib's poll on the connection
+    // alone), then the server is let go and the watcher seen waiting for the
+    // next change.
+    void HeardOf(Display *held, const std::function<void()> &change);
+    // Ends the watcher as a session would, and returns how it ended.
+    ProgramEnd Stop(int signal = SIGTERM);
     // An Xvfb server of its own, with no touch panel, stopped when the test
     // ends however it ends.
     const VirtualScreen *UseOwnXvfb(int width, int height);

@@ -21,97 +21,7 @@ namespace {
 const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-class WatchRunTest : public RealPanelFixture {
-  protected:
-    // Waits until the panel's matrix is what a one-shot run with these
-    // arguments would set now.
-    bool KeptUp(const std::vector<std::string> &arguments,
-                const std::string &panel = TenBitPanel.name) {
-        std::vector<float> expected;
-        bool kept = WaitFor([&] {
-            expected = PrintedMatrix(arguments);
-            return MatrixOf(panel) == expected;
-        });
-        EXPECT_TRUE(kept) << "the matrix in effect is not the one a one-shot run would set";
-        return kept;
-    }
-
-    // Waits until the watcher has said `count` lines on its standard output
-    // (or error), and returns them all.
-    std::vector<std::string> SaidLines(std::size_t count, bool error = false) {
-        std::vector<std::string> lines;
-        WaitFor([&] {
-            lines = Lines(error ? StandardError(watcher) : StandardOutput(watcher));
-            return lines.size() >= count;
-        });
-        return lines;
-    }
-
-    // As `xinput set-prop` would, another program's change of the matrix.
-    void SetMatrix(const std::string &panel, const std::vector<float> &values) {
-        XIChangeProperty(dpy, DeviceId(panel),
-                         XInternAtom(dpy, "Coordinate Transformation Matrix", False),
-                         XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
-                         reinterpret_cast<unsigned char *>(const_cast<float *>(values.data())), 9);
-        XSync(dpy, False);
-    }
-
-    // What the kernel says the watcher waits in: the call and its first
-    // arguments, as "/proc/PID/syscall" gives them.
-    bool WaitsIn(std::string &call,
-                 const std::function<bool(const std::string &number, const std::string &count,
-                                          const std::string &timeout)> &is) {
-        return WaitFor([&] {
-            call = ReadWholeFile("/proc/" + std::to_string(watcher.pid) + "/syscall");
-            std::istringstream words(call);
-            std::string number, fds, count, timeout;
-            words >> number >> fds >> count >> timeout;
-            return is(number, count, timeout);
-        });
-    }
-
-    // Waits until the watcher waits for the next change: in poll, on the X
-    // connection and the data file, with no timeout, as poll(fds, 2, -1) or
-    // ppoll(fds, 2, NULL, ...).
-    bool WaitsInPoll(std::string &call) {
-        return WaitsIn(call, [](const std::string &number, const std::string &count,
-                                const std::string &timeout) {
-            return count == "0x2" && ((number == "7" && (timeout == "0xffffffff" ||
-                                                         timeout == "0xffffffffffffffff")) ||
-                                      (number == "271" && timeout == "0x0"));
-        });
-    }
-
-    // A change, and all the watcher makes of it, whatever the timing: the
-    // change is made while the X server is held, the watcher is seen waiting
-    // for the server in what it does of it (Xlib's poll on the connection
-    // alone), then the server is let go and the watcher seen waiting for the
-    // next change.
-    void HeardOf(Display *held, const std::function<void()> &change) {
-        XGrabServer(held);
-        XSync(held, False);
-        change();
-        EXPECT_TRUE(WaitsOnTheServer(watcher));
-        std::string call;
-        XUngrabServer(held);
-        XSync(held, False);
-        EXPECT_TRUE(WaitsInPoll(call)) << call;
-    }
-
-    // Ends the watcher as a session would, and returns how it ended.
-    ProgramEnd Stop(int signal = SIGTERM) {
-        kill(watcher.pid, signal);
-        return WaitForEnd(watcher).value_or(ProgramEnd{});
-    }
-};
+using WatchRunTest = RealPanelFixture;
 
 struct Step {
     const char *what;
@@ -194,7 +104,7 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
         step.change();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(KeptUp({"zelcalpu"}));
+        ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
         // Each step moves the matrix, or the equality above would prove
         // nothing.
         if (step.moves) {
@@ -265,7 +175,7 @@ TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsApplied) {
     if (HasFatalFailure())
         return;
     StartWatcher({"--watch", "-v", "zelcalpu"});
-    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     ASSERT_EQ(SaidLines(1).size(), 1u);
     const std::vector<float> before = MatrixOf(TenBitPanel.name);
     c.change(etc, other);
@@ -273,7 +183,7 @@ TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsApplied) {
         return;
     ASSERT_TRUE(WaitFor([&] { return MatrixOf(TenBitPanel.name) != before; }))
         << StandardOutput(watcher);
-    EXPECT_TRUE(KeptUp({"zelcalpu"}));
+    EXPECT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     EXPECT_EQ(Stop().status, 0);
     EXPECT_EQ(StandardError(watcher), "");
     ASSERT_EQ(std::system(("rm -rf '" + other + "'").c_str()), 0);
@@ -338,7 +248,7 @@ TEST_F(WatchRunTest, TheChosenMonitorComesBackWithThePanel) {
         if (!watching) {
             ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
         }
-        ASSERT_TRUE(KeptUp({"zelcalpu"}));
+        ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
         EXPECT_NE(MatrixOf(TenBitPanel.name), onDummy1);
         EXPECT_EQ(RecordedMonitor("zelcalpu"), "DUMMY1");
         ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --right-of DUMMY0"));
@@ -368,7 +278,7 @@ TEST_F(WatchRunTest, WithResetItKeepsTheMappingAloneApplied) {
         << lines[0];
     EXPECT_EQ(MatrixOf(TenBitPanel.name), Identity);
     ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --left-of DUMMY0"));
-    ASSERT_TRUE(KeptUp({"--reset"}));
+    ASSERT_TRUE(KeptUp({"--reset"}, TenBitPanel.name));
     EXPECT_NE(MatrixOf(TenBitPanel.name), Identity);
     const std::string set = "zelcal-apply: the layout changed: set matrix ";
     ASSERT_TRUE(WaitFor([&] {
@@ -473,7 +383,7 @@ TEST_F(WatchRunTest, TheDisplayGoingAwayEndsItWithStatus0) {
     UseOwnServer(1024, 768, {TenBitPanel});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     StartWatcher({"--watch", "zelcalpu"});
-    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     XCloseDisplay(dpy);
     dpy = nullptr;
     kill(server->pid, SIGKILL);
@@ -564,7 +474,7 @@ TEST_F(WatchRunTest, AClosedStandardErrorDoesNotBreakIt) {
     ASSERT_TRUE(WaitsInPoll(call)) << call;
     ASSERT_EQ(rmdir(path.c_str()), 0);
     WriteWholeFile(path, "40 990 60 980 0");
-    ASSERT_TRUE(KeptUp({"zelcalpu"}));
+    ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     EXPECT_EQ(Stop().status, 0);
 }
 

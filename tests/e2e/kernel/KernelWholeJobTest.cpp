@@ -86,8 +86,8 @@ TEST_P(KernelWholeJobTest, ACalibratedPanelLandsUnderTheFinger) {
         ApplyDataFile();
         if (HasFatalFailure())
             return;
-        const std::string when = "calibration " + std::to_string(round + 1) + ", " +
-                                 ReadWholeFile(dataPath);
+        const std::string when =
+            "calibration " + std::to_string(round + 1) + ", " + ReadWholeFile(dataPath);
         EXPECT_LE(WorstLanding(panel, c.range, area, when.c_str()), CalibratedBound) << when;
         EXPECT_EQ(PrintedMatrix(ApplyArguments()), MatrixOf(panel.spec.name)) << when;
     }
