@@ -86,6 +86,11 @@ bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration
            ApplyToPanel(d, options, calibration, nullptr, done, problem);
 }
 
+bool ServerIsXwayland(Display *d, const ApplyOptions &options) {
+    Survey(d, options);
+    return survey.xwayland;
+}
+
 const DeviceList &InputDevicesNow(Display *d, const ApplyOptions &options) {
     Survey(d, options);
     return survey.devices;

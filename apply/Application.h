@@ -39,6 +39,10 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
 bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
                ApplyProblem &problem);
 
+// Whether the server is Xwayland, whose devices stand in for the
+// compositor's.
+bool ServerIsXwayland(Display *d, const ApplyOptions &options);
+
 // The server's input devices as they are now, for the watcher to tell the
 // panel's coming from another device's. They live until the next call or
 // application.

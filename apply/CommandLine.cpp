@@ -26,6 +26,7 @@ void PrintUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
                  "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
+                 "       %s --udev [-d NAME] [-o NAME] [-v] [-c] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
@@ -37,8 +38,10 @@ void PrintUsage(std::FILE *out) {
                  "  -r, --reset           no calibration, only the mapping onto the monitor\n"
                  "  -w, --watch           stay, and apply again whenever the monitors, the\n"
                  "                        panel or the data file change\n"
+                 "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
+                 "                        for the panel's kernel device, which libinput reads\n"
                  "  -h, --help            print this summary\n",
-                 Me, Me, Me, ProgramNames());
+                 Me, Me, Me, Me, ProgramNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -52,7 +55,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrwh";
+constexpr const char *OptionString = ":d:o:cvrwuh";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -76,11 +79,15 @@ WrittenOption OptionWritten(char **argv, bool isLong) {
 } // namespace
 
 ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
-    static const option longOptions[] = {
-        {"device", required_argument, nullptr, 'd'}, {"output", required_argument, nullptr, 'o'},
-        {"print-config", no_argument, nullptr, 'c'}, {"verbose", no_argument, nullptr, 'v'},
-        {"reset", no_argument, nullptr, 'r'},        {"watch", no_argument, nullptr, 'w'},
-        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"print-config", no_argument, nullptr, 'c'},
+                                         {"verbose", no_argument, nullptr, 'v'},
+                                         {"reset", no_argument, nullptr, 'r'},
+                                         {"watch", no_argument, nullptr, 'w'},
+                                         {"udev", no_argument, nullptr, 'u'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
     ApplyOptions options;
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.
@@ -105,6 +112,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             break;
         case 'w':
             options.watch = true;
+            break;
+        case 'u':
+            options.udev = true;
             break;
         case 'h':
             PrintUsage(stdout);
@@ -135,6 +145,12 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
     // A configuration is printed once; a watcher prints only what it did.
     if (options.watch && options.printConfig)
         Misused("--watch and --print-config do not go together");
+    // A rule is read when the panel is added: nothing to keep up, and the
+    // mapping alone is no rule's to give.
+    if (options.udev && options.watch)
+        Misused("--udev and --watch do not go together");
+    if (options.udev && options.reset)
+        Misused("--udev and --reset do not go together");
     const char *const *left = argv + optind;
     if (options.reset) {
         if (*left)

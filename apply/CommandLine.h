@@ -10,6 +10,7 @@ struct ApplyOptions {
     bool verbose = false;
     bool reset = false;
     bool watch = false;                    // stay, and apply again after every change
+    bool udev = false;                     // the calibration as a udev rule for libinput
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };
 

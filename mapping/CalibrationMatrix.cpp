@@ -72,6 +72,21 @@ TransformationMatrix ComposedMatrix(const TransformationMatrix &placement,
     return Multiply(placement, Multiply(calibration, orientation));
 }
 
+TransformationMatrix Inverse(const TransformationMatrix &matrix) {
+    const double *m = matrix.m;
+    const double determinant = m[0] * m[4] - m[1] * m[3];
+    if (determinant == 0)
+        return IdentityMatrix();
+    const double a = m[4] / determinant, b = -m[1] / determinant;
+    const double d = -m[3] / determinant, e = m[0] / determinant;
+    return {{a, b, -(a * m[2] + b * m[5]), d, e, -(d * m[2] + e * m[5]), 0, 0, 1}};
+}
+
+TransformationMatrix InPanelFrame(const TransformationMatrix &calibration,
+                                  const TransformationMatrix &orientation) {
+    return Multiply(Inverse(orientation), Multiply(calibration, orientation));
+}
+
 void OrientationName(unsigned rotation, char *text, unsigned size) {
     const char *turn = "normal";
     switch (rotation & 0xf) {

@@ -48,6 +48,17 @@ TransformationMatrix ComposedMatrix(const TransformationMatrix &placement,
                                     const TransformationMatrix &calibration,
                                     const TransformationMatrix &orientation);
 
+// The inverse of an affine matrix (last row 0 0 1), such as an
+// orientation's; the identity for one that has none.
+TransformationMatrix Inverse(const TransformationMatrix &matrix);
+
+// The calibration, made in a turned monitor's normalised coordinates,
+// expressed in the panel's own normalised, unturned ones: where a Wayland
+// compositor calibrates a panel (libinput's matrix) before it turns the
+// touch with the output, O⁻¹ · C · O.
+TransformationMatrix InPanelFrame(const TransformationMatrix &calibration,
+                                  const TransformationMatrix &orientation);
+
 // "normal", "left", "inverted" or "right", as xrandr names them, and the
 // reflection, if any: "left, reflected in x".
 void OrientationName(unsigned rotation, char *text, unsigned size);

@@ -19,6 +19,7 @@ void LearnServer(Display *d, const SurveyRequest &request, ServerSurvey &survey)
     StartBatch(d);
     int randr = AskExtension(d, "RANDR");
     int xinput = AskExtension(d, "XInputExtension");
+    int xwayland = AskExtension(d, "XWAYLAND");
     int monitorRecord = -1, panelRecord = -1;
     // Made if need be, so that the record's first coming is heard of too.
     if (request.program) {
@@ -33,6 +34,7 @@ void LearnServer(Display *d, const SurveyRequest &request, ServerSurvey &survey)
     survey.randr = {r.present, r.opcode, r.firstEvent};
     ExtensionAnswer x = ReadExtension(xinput);
     survey.xinput = x.present ? x.opcode : 0;
+    survey.xwaylandExtension = ReadExtension(xwayland).present;
     survey.monitorRecord = monitorRecord >= 0 ? ReadAtom(monitorRecord) : None;
     survey.panelRecord = panelRecord >= 0 ? ReadAtom(panelRecord) : None;
     survey.matrixProperty = ReadAtom(matrix);
@@ -215,6 +217,11 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
             std::memcpy(device.matrix, matrix.data, sizeof device.matrix);
     }
     FreeThird(third);
+    // Older Xwayland tells itself only by its devices' names.
+    survey.xwayland = survey.xwaylandExtension;
+    for (int i = 0; i < list.count; ++i)
+        survey.xwayland =
+            survey.xwayland || std::strncmp(list.devices[i].name, "xwayland-", 9) == 0;
 
     // A record that names no monitor may name an output, part of one of the
     // user's monitors: its name is looked up then, one more round trip.

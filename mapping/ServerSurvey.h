@@ -23,15 +23,19 @@ struct ServerSurvey {
     // Asked once per connection.
     bool started;
     RandR randr;
-    int xinput;          // XInput's major code; 0 where the server has no XInput 2
-    Atom monitorRecord;  // the record of the program's monitor, None without a program
-    Atom panelRecord;    // the record of the program's panel
-    Atom matrixProperty; // "Coordinate Transformation Matrix"
-    Atom xtestProperty;  // "XTEST Device", None where no device has it
+    int xinput;             // XInput's major code; 0 where the server has no XInput 2
+    Atom monitorRecord;     // the record of the program's monitor, None without a program
+    Atom panelRecord;       // the record of the program's panel
+    Atom matrixProperty;    // "Coordinate Transformation Matrix"
+    Atom xtestProperty;     // "XTEST Device", None where no device has it
+    bool xwaylandExtension; // the server names itself Xwayland (23.1 and later)
     // What the server says now.
     ScreenLayout layout; // its `recorded` is the monitor zelcal-apply recorded
     DeviceList devices;  // empty unless asked for
     int recordedPanel;   // the panel's id zelcal-apply recorded, -1 for none
+    // The server is Xwayland: a Wayland compositor owns the panels, and the
+    // devices here are its stand-ins, whose matrix calibrates nothing.
+    bool xwayland;
 };
 
 // The extensions and the atoms, which do not change while the connection

@@ -90,7 +90,9 @@ Look LookAtMapping(Display *d, const std::optional<CalibData> &data) {
     measure.panel = -1;
     measure.data = data;
     look.mapping = Mapping::Unknown;
-    if (index >= 0) {
+    // Under Xwayland the compositor owns the panel: its mapping is not to be
+    // read here.
+    if (index >= 0 && !survey.xwayland) {
         const InputDevice &panel = devices.devices[index];
         measure.panel = panel.id;
         measure.hasMatrix = panel.hasMatrix;

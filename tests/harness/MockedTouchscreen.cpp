@@ -201,6 +201,10 @@ std::string Description(int number, const TouchscreenSpec &spec) {
         << "A: phys=\n"
         << "A: uniq=" << (spec.usb ? spec.serial : "") << "\n"
         << "A: properties=2\n";
+    char id[128];
+    std::snprintf(id, sizeof id, "A: id/bustype=%04x\nA: id/vendor=%04x\nA: id/product=%04x\n",
+                  BusOf(spec), spec.usb ? spec.vendor : 0, spec.usb ? spec.product : 0);
+    out << id;
     return out.str();
 }
 

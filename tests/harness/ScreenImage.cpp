@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 #include <cstdio>
+#include <functional>
 #include <png.h>
 
 namespace {
@@ -101,10 +102,13 @@ std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b) {
     return different;
 }
 
-bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string &name) {
+namespace {
+
+bool WaitForPicture(const std::function<ScreenImage()> &capture, const ScreenImage &expected,
+                    const std::string &name) {
     ScreenImage shown;
     if (WaitFor([&] {
-            shown = CaptureScreen(dpy);
+            shown = capture();
             return CountDifferentPixels(shown, expected) == 0;
         }))
         return true;
@@ -113,6 +117,18 @@ bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string 
     std::fprintf(stderr, "%zu pixels differ; see %s-shown.png and %s-expected.png\n",
                  CountDifferentPixels(shown, expected), name.c_str(), name.c_str());
     return false;
+}
+
+} // namespace
+
+bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string &name) {
+    return WaitForPicture([&] { return CaptureScreen(dpy); }, expected, name);
+}
+
+bool WaitForWindow(Display *dpy, Window window, const ScreenImage &expected,
+                   const std::string &name) {
+    return WaitForPicture([&] { return ReadBack(dpy, window, expected.width, expected.height); },
+                          expected, name);
 }
 
 bool WritePng(const ScreenImage &image, const std::string &path) {

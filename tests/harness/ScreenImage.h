@@ -42,4 +42,10 @@ std::size_t CountDifferentPixels(const ScreenImage &a, const ScreenImage &b);
 // as PNG files named after `name` in the current directory and says so.
 bool WaitForScreen(Display *dpy, const ScreenImage &expected, const std::string &name);
 
+// The same for what a window shows, at the screen's origin and of its size:
+// where the server composes the screen elsewhere (Xwayland), the window is
+// read rather than the screen.
+bool WaitForWindow(Display *dpy, Window window, const ScreenImage &expected,
+                   const std::string &name);
+
 bool WritePng(const ScreenImage &image, const std::string &path);

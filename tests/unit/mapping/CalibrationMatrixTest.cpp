@@ -1,5 +1,7 @@
 #include "mapping/CalibrationMatrix.h"
 
+#include <X11/extensions/randr.h>
+
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -64,6 +66,41 @@ TEST(CalibrationMatrixTest, AnEmptyRangeHasNoMatrix) {
     for (const CalibrationRange &range : empty)
         EXPECT_FALSE(MatrixForCalibration(PROFILE_10BIT, &range))
             << range.minx << " " << range.maxx << " " << range.miny << " " << range.maxy;
+}
+
+// A calibration made on a turned monitor, in the monitor's own normalised
+// coordinates, moved into the panel's: where the compositor turns the touch
+// after the panel's matrix, the panel's matrix must act on the panel's axes
+// that become the monitor's. For every orientation, the panel's corners land
+// where the calibration puts them once turned.
+TEST(CalibrationMatrixTest, ACalibrationMovesIntoThePanelsOwnFrame) {
+    // Stretched and shifted unlike in x and y, so that a swap of the axes
+    // shows.
+    const TransformationMatrix calibration{{1.25, 0, -0.1, 0, 0.8, 0.05, 0, 0, 1}};
+    for (unsigned rotation : {RR_Rotate_0, RR_Rotate_90, RR_Rotate_180, RR_Rotate_270,
+                              RR_Rotate_0 | RR_Reflect_X, RR_Rotate_90 | RR_Reflect_X,
+                              RR_Rotate_180 | RR_Reflect_Y, RR_Rotate_270 | RR_Reflect_Y}) {
+        const TransformationMatrix turn = OrientationMatrix(rotation);
+        const TransformationMatrix panel = InPanelFrame(calibration, turn);
+        for (double s : {0.0, 0.3, 1.0})
+            for (double t : {0.0, 0.6, 1.0}) {
+                // Turned after the panel's matrix, as the compositor does.
+                const double px = panel.m[0] * s + panel.m[1] * t + panel.m[2];
+                const double py = panel.m[3] * s + panel.m[4] * t + panel.m[5];
+                const double x = turn.m[0] * px + turn.m[1] * py + turn.m[2];
+                const double y = turn.m[3] * px + turn.m[4] * py + turn.m[5];
+                // Turned first, then calibrated in the monitor's frame.
+                const double tx = turn.m[0] * s + turn.m[1] * t + turn.m[2];
+                const double ty = turn.m[3] * s + turn.m[4] * t + turn.m[5];
+                EXPECT_NEAR(x, 1.25 * tx - 0.1, 1e-12) << rotation << " at " << s << ", " << t;
+                EXPECT_NEAR(y, 0.8 * ty + 0.05, 1e-12) << rotation << " at " << s << ", " << t;
+            }
+    }
+    // Turned a quarter, the monitor's x is the panel's y: the stretch moves
+    // to the panel's other axis.
+    const TransformationMatrix quarter = InPanelFrame(calibration, OrientationMatrix(RR_Rotate_90));
+    EXPECT_NEAR(quarter.m[0], 0.8, 1e-12);
+    EXPECT_NEAR(quarter.m[4], 1.25, 1e-12);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "apply/CommandLine.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "apply/DataFileWatch.h"
+#include "watch/DataFileWatch.h"
 
 #include "harness/FileContents.h"
 

@@ -1,17 +1,20 @@
-// Makes a calibration data file take effect on the X server: sets the
+// Makes a calibration data file take effect: on the X server, sets the
 // touch panel's coordinate transformation matrix so that raw readings land
-// where the calibration programs assume they do.
+// where the calibration programs assume they do (once, or kept up with
+// --watch); for a Wayland compositor, writes the udev rule libinput reads
+// (--udev).
 
-#include "Application.h"
-#include "CalibrationSource.h"
-#include "CommandLine.h"
-#include "Messages.h"
-#include "Watch.h"
-#include "XErrorCatch.h"
-#include "XInputVersion.h"
-#include "XorgConfigText.h"
+#include "apply/Application.h"
+#include "apply/CalibrationSource.h"
+#include "apply/CommandLine.h"
+#include "apply/Messages.h"
+#include "apply/XErrorCatch.h"
+#include "apply/XInputVersion.h"
+#include "apply/XorgConfigText.h"
 #include "text/DisplayNotOpened.h"
 #include "text/PrintableText.h"
+#include "udev/UdevApplication.h"
+#include "watch/Watch.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -38,8 +41,16 @@ int main(int argc, char **argv) {
     if (!d)
         Fail("%s", DisplayNotOpenedText().text);
     CatchXErrors(options.watch);
+    if (options.udev)
+        ApplyToUdev(d, options, standardOutputOpen);
     if (!HasXInput2(d))
         Fail("the X server has no XInput 2");
+    // Its devices there are the compositor's stand-ins: a matrix set on them
+    // would calibrate nothing, whatever the success said.
+    if (ServerIsXwayland(d, options))
+        Fail("this X server is Xwayland: the Wayland compositor owns the panel, and a matrix set "
+             "here would calibrate nothing; calibrate it with: zelcal-apply --udev %s",
+             options.profile ? options.profile->programName : ProgramNames());
     if (options.watch)
         Watch(d, options);
 

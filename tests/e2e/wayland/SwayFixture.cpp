@@ -1,0 +1,277 @@
+#include "SwayFixture.h"
+
+#include "harness/ScreenImage.h"
+#include "harness/UdevRuleEngine.h"
+#include "harness/WaitFor.h"
+#include "screen/CrossGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+// Measured on sway 1.7: the output's turn of the panel's normalised
+// reading, after libinput's matrix. A quarter turn, "90", takes (x, y) to
+// (y, 1 - x); "flipped" mirrors x first.
+const SwayTransform Normal{"normal", {1, 0, 0, 0, 1, 0}};
+const SwayTransform Transforms[8] = {
+    Normal,
+    {"90", {0, 1, 0, -1, 0, 1}},
+    {"180", {-1, 0, 1, 0, -1, 1}},
+    {"270", {0, -1, 1, 1, 0, 0}},
+    {"flipped", {-1, 0, 1, 0, 1, 0}},
+    {"flipped-90", {0, -1, 1, -1, 0, 1}},
+    {"flipped-180", {1, 0, 0, 0, -1, 1}},
+    {"flipped-270", {0, 1, 0, 1, 0, 0}},
+};
+
+namespace {
+
+// Where a reading in the output's frame comes from in the panel's: the
+// inverse of the turn, an orthogonal map of the unit square.
+void Unturn(const SwayTransform &t, double u, double v, double &x, double &y) {
+    const double *m = t.m;
+    const double det = m[0] * m[4] - m[1] * m[3];
+    const double du = u - m[2], dv = v - m[5];
+    x = (m[4] * du - m[1] * dv) / det;
+    y = (-m[3] * du + m[0] * dv) / det;
+}
+
+} // namespace
+
+void SwayFixture::SetUp() {
+    KernelFixture::SetUp();
+    const std::string command = "rm -rf '" + RulesDir() + "' && mkdir -p '" + RulesDir() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    panelSpec.name = "Zelcal USB Touchscreen";
+    panelSpec.maxX = panelSpec.maxY = 4095;
+    panelSpec.multiTouch = true;
+}
+
+void SwayFixture::TearDown() {
+    KillProgram(run);
+    KillProgram(watcher);
+    if (xw)
+        XCloseDisplay(xw);
+    xw = nullptr;
+    StopSway(sway);
+    KernelFixture::TearDown();
+}
+
+std::string SwayFixture::RulesDir() {
+    return ZELCAL_SANDBOX_RULES;
+}
+
+void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted) {
+    outputs = wanted;
+    if (!panel)
+        panel = &Plug(panelSpec);
+    sway = StartSway(outputs);
+    ASSERT_TRUE(WaitForSwayTouch(sway)) << "sway never had the panel";
+    xw = XOpenDisplay(sway.display.c_str());
+    ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << sway.display;
+    Screen *screen = ScreenOfDisplay(xw, 0);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = screen->white_pixel;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    // Larger than any layout of the tests: whatever the outputs, it is
+    // under every touch.
+    catcher =
+        XCreateWindow(xw, screen->root, 0, 0, 4096, 4096, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapWindow(xw, catcher);
+    XSync(xw, False);
+    XEvent event;
+    ASSERT_TRUE(WaitFor([&] {
+        while (XPending(xw)) {
+            XNextEvent(xw, &event);
+            if (event.type == MapNotify)
+                return true;
+        }
+        return false;
+    }));
+}
+
+void SwayFixture::RestartSway() {
+    if (xw)
+        XCloseDisplay(xw);
+    xw = nullptr;
+    StopSway(sway);
+    UseSway(outputs);
+}
+
+void SwayFixture::Sway(const std::vector<std::string> &arguments) {
+    bool ok = false;
+    std::string said = Swaymsg(sway, arguments, &ok);
+    ASSERT_TRUE(ok) << said;
+}
+
+void SwayFixture::MapPanel(int output, const SwayTransform &transform) {
+    const std::string name = "HEADLESS-" + std::to_string(output);
+    Sway({"output", name, "transform", transform.name});
+    Sway({"input", "type:touch", "map_to_output", name});
+}
+
+ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
+    // Xwayland names its outputs for itself; HEADLESS-<number> is the one of
+    // that rank from the left.
+    struct Named {
+        ScreenArea area;
+        std::string name;
+    };
+    std::vector<Named> areas;
+    WaitFor([&] {
+        areas.clear();
+        FILE *pipe =
+            popen(("DISPLAY=" + sway.display + " xrandr --listactivemonitors").c_str(), "r");
+        char line[512];
+        while (pipe && std::fgets(line, sizeof line, pipe)) {
+            int width, height, x, y;
+            char output[128];
+            const char *at = std::strchr(line, ':');
+            if (!at || std::sscanf(at + 1, " %*s %d/%*dx%d/%*d+%d+%d %127s", &width, &height, &x,
+                                   &y, output) != 5)
+                continue;
+            areas.push_back({{x, y, width, height}, output});
+        }
+        if (pipe)
+            pclose(pipe);
+        return static_cast<int>(areas.size()) == static_cast<int>(outputs.size());
+    });
+    std::sort(areas.begin(), areas.end(),
+              [](const Named &a, const Named &b) { return a.area.x < b.area.x; });
+    if (number < 1 || number > static_cast<int>(areas.size()))
+        return ScreenArea{0, 0, 0, 0};
+    if (name)
+        *name = areas[number - 1].name;
+    return areas[number - 1].area;
+}
+
+ApplyRun SwayFixture::ApplyOnXwayland(const std::vector<std::string> &arguments) {
+    ProgramOptions options;
+    options.display = sway.display;
+    options.arguments = arguments;
+    return RunApply(options);
+}
+
+void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::string> &more) {
+    std::vector<std::string> arguments = {"--udev"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(program);
+    ApplyRun applied = ApplyOnXwayland(arguments);
+    ASSERT_TRUE(applied.end && applied.end->exited);
+    ASSERT_EQ(applied.end->status, 0) << applied.err;
+    Replug();
+}
+
+void SwayFixture::Replug() {
+    TouchscreenSpec spec = panel->spec;
+    spec.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
+    Unplug(*panel);
+    ASSERT_TRUE(WaitForSwayTouch(sway, 0));
+    panel = &Plug(spec, true);
+    ASSERT_TRUE(WaitForSwayTouch(sway));
+}
+
+std::optional<PixelLanding> SwayFixture::TouchAt(int x, int y) {
+    XEvent event;
+    while (XPending(xw))
+        XNextEvent(xw, &event);
+    FingerDown(*panel, x, y);
+    FingerUp(*panel);
+    std::optional<PixelLanding> pressed;
+    bool released = WaitFor([&] {
+        while (XPending(xw)) {
+            XNextEvent(xw, &event);
+            if (event.type == ButtonPress && !pressed)
+                pressed = PixelLanding{event.xbutton.x_root, event.xbutton.y_root};
+            if (event.type == ButtonRelease)
+                return true;
+        }
+        return false;
+    });
+    return released ? pressed : std::nullopt;
+}
+
+void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
+                         const SwayTransform &transform, const TrueRange &range, int &x,
+                         int &y) const {
+    const double max = panel->spec.maxX + 1.0;
+    // Where the worn panel reads, in the output's frame, normalised.
+    const double qx = (px - area.x) / area.width, qy = (py - area.y) / area.height;
+    const double u = (range.left + qx * (range.right - range.left)) / max;
+    const double v = (range.top + qy * (range.bottom - range.top)) / max;
+    double nx, ny;
+    Unturn(transform, u, v, nx, ny);
+    x = std::clamp(static_cast<int>(std::lround(nx * max)), 0, panel->spec.maxX);
+    y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->spec.maxY);
+}
+
+int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &transform,
+                              const TrueRange &range, const char *when, double edge) {
+    int worst = 0;
+    for (double fx : {edge, 0.35, 0.65, 1 - edge}) {
+        for (double fy : {edge, 0.5, 1 - edge}) {
+            const int px = area.x + static_cast<int>(fx * area.width);
+            const int py = area.y + static_cast<int>(fy * area.height);
+            int x, y;
+            RawFor(px + 0.5, py + 0.5, area, transform, range, x, y);
+            auto landed = TouchAt(x, y);
+            if (!landed) {
+                std::printf("  %s: no press at %d, %d\n", when, px, py);
+                return area.width;
+            }
+            worst = std::max({worst, std::abs(landed->x - px), std::abs(landed->y - py)});
+        }
+    }
+    std::printf("  %s: %d px off at worst\n", when, worst);
+    return worst;
+}
+
+void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
+                                      const SwayTransform &transform, const TrueRange &range) {
+    ProgramOptions options;
+    options.display = sway.display;
+    run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
+    // The program's window, the topmost but the tests' own.
+    Window window = None;
+    ASSERT_TRUE(WaitFor([&] {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        window = None;
+        if (XQueryTree(xw, DefaultRootWindow(xw), &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes;
+                if (children[i] != catcher && XGetWindowAttributes(xw, children[i], &attributes) &&
+                    attributes.map_state == IsViewable && attributes.override_redirect)
+                    window = children[i];
+            }
+        if (children)
+            XFree(children);
+        return window != None;
+    })) << StandardError(run);
+    for (int point = 0; point < 2; ++point) {
+        CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
+        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
+                            area.y + arms.horizontalY,  area.x + arms.verticalX,
+                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
+        const ScreenImage expected =
+            ExpectedScreenOnArea(xw, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross, area.x,
+                                 area.y, area.width, area.height);
+        ASSERT_TRUE(WaitForWindow(xw, window, expected,
+                                  std::string(profile.programName) + "-sway-" + transform.name +
+                                      "-point" + std::to_string(point)))
+            << StandardError(run);
+        const double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
+        const double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
+        int rx, ry;
+        RawFor(x, y, area, transform, range, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    }
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    ASSERT_EQ(end->status, 0) << StandardError(run);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "e2e/kernel/KernelFixture.h"
+#include "harness/SwayCompositor.h"
+
+#include <X11/Xlib.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a Wayland output turns what the panel reads, as sway names it; and
+// where the panel's normalised reading (x, y) goes on the output's own
+// normalised coordinates, the compositor's turn after libinput's matrix.
+struct SwayTransform {
+    const char *name; // "normal", "90", ..., "flipped-270"
+    double m[6];      // u = m0 x + m1 y + m2, v = m3 x + m4 y + m5
+};
+
+// Where a touch landed on Xwayland's screen, in whole pixels.
+struct PixelLanding {
+    int x, y;
+};
+
+// Tests on sway with its headless and libinput backends, whose touch panel
+// is a mocked kernel touchscreen; the calibration programs and the tests'
+// own client run on its Xwayland, and zelcal-apply --udev writes the rule,
+// which udev's own rule engine applies (see PropertyAfterRules) and a
+// replug hands to libinput, as udevd and a replug would.
+class SwayFixture : public KernelFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts sway with these outputs, once the panels are plugged, and
+    // connects to its Xwayland.
+    void UseSway(const std::vector<SwayOutput> &outputs);
+    // Stops it and starts it again, as a new session would.
+    void RestartSway();
+    // swaymsg, which must succeed.
+    void Sway(const std::vector<std::string> &arguments);
+
+    // The panel, mapped onto output `number` (1, 2, ...) turned so.
+    void MapPanel(int output, const SwayTransform &transform);
+
+    // zelcal-apply with these arguments on Xwayland; status and what it said.
+    ApplyRun ApplyOnXwayland(const std::vector<std::string> &arguments);
+    // zelcal-apply --udev PROGRAM (and `more`), which must succeed; then what
+    // udevd and a replug would do: the rule applied, the panel added again
+    // with what it gave, and sway seen to have it.
+    void ApplyRule(const std::string &program, const std::vector<std::string> &more = {});
+    // Unplugs the panel and plugs it in again with the properties the rules
+    // give it now.
+    void Replug();
+
+    // Where a touch at the raw reading (x, y) lands for an Xwayland client,
+    // in whole pixels; nothing if it did not come.
+    std::optional<PixelLanding> TouchAt(int x, int y);
+
+    // The raw reading of the worn panel for a finger at pixel (px, py) of
+    // `area` (the output, as Xwayland places it), the output turned by
+    // `transform`: off from the true place as `range` says, in the output's
+    // frame, then turned back into the panel's.
+    void RawFor(double px, double py, const ScreenArea &area, const SwayTransform &transform,
+                const TrueRange &range, int &x, int &y) const;
+
+    // Touches a dozen points across `area`, `edge` of it from its edges;
+    // the largest distance, in whole pixels, between a touched pixel and
+    // where the touch landed (the area's width where one did not land).
+    int WorstLanding(const ScreenArea &area, const SwayTransform &transform, const TrueRange &range,
+                     const char *when, double edge = 0.03);
+
+    // The user runs `program` on Xwayland as root and touches each cross
+    // where it really is.
+    void CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
+                             const SwayTransform &transform, const TrueRange &range);
+
+    // Output `number`'s place on Xwayland's screen, and Xwayland's name of
+    // it, as RandR tells them.
+    ScreenArea OutputArea(int number, std::string *name = nullptr);
+
+    static std::string RulesDir();
+
+    SwayCompositor sway;
+    std::vector<SwayOutput> outputs;
+    TouchscreenSpec panelSpec;
+    MockedTouchscreen *panel = nullptr;
+    Display *xw = nullptr; // the test's own client on Xwayland
+    Window catcher = None; // its window, which takes the touches
+};
+
+extern const SwayTransform Normal;
+extern const SwayTransform Transforms[8];

@@ -1,0 +1,209 @@
+#include "SwayCompositor.h"
+
+#include "FileContents.h"
+#include "MockedTouchscreen.h"
+#include "WaitFor.h"
+#include "XServerStart.h"
+
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const SwayCompositor &sway, const std::string &what) {
+    std::fprintf(stderr, "cannot start sway: %s; see %s/sway.log\n", what.c_str(),
+                 sway.dir.c_str());
+    std::abort();
+}
+
+std::string Config(const std::vector<SwayOutput> &outputs) {
+    std::string text = "xwayland enable\ndefault_border none\n";
+    int x = 0;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        text += "output HEADLESS-" + std::to_string(i + 1) + " resolution " +
+                std::to_string(outputs[i].width) + "x" + std::to_string(outputs[i].height) +
+                " position " + std::to_string(x) + " 0\n";
+        x += outputs[i].width;
+    }
+    return text;
+}
+
+// What a command printed, run with the environment given; whether it ended
+// well.
+std::string Run(const std::vector<std::string> &command,
+                const std::vector<std::string> &environment, bool *succeeded) {
+    int out[2];
+    if (pipe(out) != 0)
+        std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        unsetenv("LD_PRELOAD");
+        for (const std::string &variable : environment)
+            putenv(const_cast<char *>(variable.c_str()));
+        std::vector<char *> argv;
+        for (const std::string &word : command)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (succeeded)
+        *succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return text;
+}
+
+} // namespace
+
+SwayCompositor StartSway(const std::vector<SwayOutput> &outputs) {
+    SwayCompositor sway;
+    char dir[] = "/tmp/zelcal-sway.XXXXXX";
+    if (!mkdtemp(dir))
+        Fail(sway, "no temporary folder");
+    sway.dir = dir;
+    chmod(dir, 0700);
+    std::ofstream(sway.dir + "/sway.conf") << Config(outputs);
+
+    std::vector<std::string> environment = {
+        "XDG_RUNTIME_DIR=" + sway.dir,
+        "WLR_BACKENDS=headless,libinput",
+        "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
+        "WLR_RENDERER=pixman",
+        "LIBSEAT_BACKEND=noop",
+        std::string("WLR_XWAYLAND=") + ZELCAL_XWAYLAND_WITHOUT_SHIMS,
+    };
+    for (const std::string &variable : MockedInputEnvironment()) {
+        if (variable.rfind("LD_PRELOAD=", 0) == 0)
+            environment.push_back(variable + ":" + ZELCAL_SEAT_ALWAYS_ENABLED + ":" +
+                                  ZELCAL_ROOT_DROP_REFUSED);
+        else
+            environment.push_back(variable);
+    }
+    const std::string log = sway.dir + "/sway.log";
+    sway.pid = fork();
+    if (sway.pid < 0)
+        Fail(sway, "fork");
+    if (sway.pid == 0) {
+        BecomeTestServer();
+        int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 1);
+        dup2(file, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SWAYSOCK");
+        for (const std::string &variable : environment)
+            putenv(const_cast<char *>(variable.c_str()));
+        execlp("sway", "sway", "-d", "-c", (sway.dir + "/sway.conf").c_str(), nullptr);
+        _exit(127);
+    }
+
+    // Its IPC socket, then its Xwayland's display, asked of sway itself.
+    if (!WaitFor([&] {
+            for (const auto &entry : std::filesystem::directory_iterator(sway.dir))
+                if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
+                    sway.socket = entry.path().string();
+                    return true;
+                }
+            return waitpid(sway.pid, nullptr, WNOHANG) != 0;
+        }) ||
+        sway.socket.empty())
+        Fail(sway, "no IPC socket");
+    const std::string told = sway.dir + "/display";
+    if (!WaitFor([&] {
+            bool ok = false;
+            Swaymsg(sway,
+                    {"exec", "echo $DISPLAY > " + told + ".new && mv " + told + ".new " + told},
+                    &ok);
+            if (!ok)
+                return false;
+            return WaitFor(
+                [&] {
+                    sway.display = ReadWholeFile(told);
+                    while (!sway.display.empty() && sway.display.back() == '\n')
+                        sway.display.pop_back();
+                    return !sway.display.empty();
+                },
+                std::chrono::seconds(2));
+        }))
+        Fail(sway, "no Xwayland display");
+    if (!WaitFor([&] {
+            Display *dpy = XOpenDisplay(sway.display.c_str());
+            if (dpy)
+                XCloseDisplay(dpy);
+            return dpy != nullptr;
+        }))
+        Fail(sway, "Xwayland on " + sway.display + " does not answer");
+    return sway;
+}
+
+void StopSway(SwayCompositor &sway) {
+    if (sway.pid > 0) {
+        kill(sway.pid, SIGTERM);
+        waitpid(sway.pid, nullptr, 0);
+        sway.pid = -1;
+    }
+    if (!sway.dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(sway.dir, ignored);
+    }
+    sway.dir.clear();
+}
+
+std::string Swaymsg(const SwayCompositor &sway, const std::vector<std::string> &arguments,
+                    bool *succeeded) {
+    std::vector<std::string> command = {"swaymsg", "-s", sway.socket};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return Run(command, {}, succeeded);
+}
+
+bool WaitForSwayTouch(const SwayCompositor &sway, int count) {
+    return WaitFor([&] {
+        const std::string inputs = Swaymsg(sway, {"-r", "-t", "get_inputs"});
+        int touches = 0;
+        for (std::size_t at = 0; (at = inputs.find("\"type\": \"touch\"", at)) != std::string::npos;
+             ++at)
+            ++touches;
+        return touches == count;
+    });
+}
+
+std::vector<double> SwayTouchMatrix(const SwayCompositor &sway) {
+    // The JSON's "calibration_matrix": [ a, b, c, d, e, f ] of the touch
+    // device, read without a JSON library: the one such list there is.
+    const std::string inputs = Swaymsg(sway, {"-r", "-t", "get_inputs"});
+    std::vector<double> values;
+    std::size_t at = inputs.find("\"calibration_matrix\"");
+    if (at == std::string::npos)
+        return values;
+    at = inputs.find('[', at);
+    std::size_t end = inputs.find(']', at);
+    if (at == std::string::npos || end == std::string::npos)
+        return values;
+    std::string list = inputs.substr(at + 1, end - at - 1);
+    for (char &c : list)
+        if (c == ',')
+            c = ' ';
+    std::istringstream numbers(list);
+    for (double value; numbers >> value;)
+        values.push_back(value);
+    return values;
+}

@@ -1,0 +1,66 @@
+#include "UdevRuleEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sched.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string &what) {
+    std::fprintf(stderr, "cannot run udev's rules: %s\n", what.c_str());
+    std::abort();
+}
+
+} // namespace
+
+std::string PropertyAfterRules(const MockedTouchscreen &device, const std::string &rulesDir,
+                               const std::string &property) {
+    const std::string n = std::to_string(device.number);
+    const std::string syspath = "/sys/devices/virtual/input/input" + n + "/event" + n;
+    int out[2];
+    if (pipe(out) != 0)
+        Fail("no pipe");
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail("fork");
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        // What it says of each rule file it reads is no business of the test.
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        // Its links and records go to places of its own.
+        mkdir("/run/udev", 0755);
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("zelcal-dev", "/dev", "tmpfs", 0, "mode=755") != 0 ||
+            mount("zelcal-udev", "/run/udev", "tmpfs", 0, "mode=755") != 0 ||
+            mount(rulesDir.c_str(), "/etc/udev/rules.d", nullptr, MS_BIND, nullptr) != 0)
+            _exit(126);
+        execlp("udevadm", "udevadm", "test", syspath.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Fail("udevadm test ended with status " + std::to_string(WEXITSTATUS(status)));
+    // The device's properties, one NAME=VALUE a line, after the rules.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(property + "=", 0) == 0)
+            return line.substr(property.size() + 1);
+    return "";
+}
