@@ -1,10 +1,12 @@
 // Before any X header: Xlib's None and Bool macros would break it.
 #include <gtest/gtest.h>
 
-#include "harness/FileContents.h"
 #include "harness/NestedWeston.h"
 #include "harness/ProgramRun.h"
 #include "harness/VirtualScreen.h"
+#include "mapping/PanelMapping.h"
+#include "mapping/ServerSurvey.h"
+#include "profile/PanelProfile.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -48,8 +50,8 @@ void PrintTo(const Turned &c, std::ostream *os) {
     *os << c.transform << (c.outputs == 1 ? ", one output" : ", a second output");
 }
 
-// zelcal-apply on a server whose outputs are turned for real: Xwayland under
-// weston, nested in a virtual screen. The sandbox folder holds the data file.
+// Turned for real: Xwayland under weston, nested in a virtual screen, whose
+// outputs RandR tells turned as weston turns them.
 class TurnedMonitorFixture : public ::testing::Test {
   protected:
     void Start(const std::vector<std::string> &transforms) {
@@ -103,33 +105,34 @@ class TurnedMonitorFixture : public ::testing::Test {
         XSync(dpy, False);
     }
 
-    // zelcal-apply, the copy built for the tests, on this panel.
-    ProgramEnd Apply(std::vector<std::string> arguments, std::string *out = nullptr) {
-        arguments.insert(arguments.begin(), {"--device", std::to_string(device)});
-        ProgramOptions options;
-        options.display = weston.display;
-        options.arguments = arguments;
-        RunningProgram apply =
-            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-        auto end = WaitForEnd(apply);
-        EXPECT_EQ(StandardError(apply), "");
-        if (out)
-            *out = StandardOutput(apply);
-        return end.value_or(ProgramEnd{});
-    }
-
-    // The matrix the configuration printed with these arguments holds.
-    std::vector<float> Printed(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "--print-config");
-        std::string config;
-        EXPECT_EQ(Apply(arguments, &config).status, 0);
-        const std::string option = "\tOption \"TransformationMatrix\" \"";
-        std::size_t at = config.find(option);
+    // The matrix zelcal-apply composes for the monitor `wanted` (nullptr for
+    // the rule's), through the very code it composes with; on X it sets it,
+    // and on Xwayland it refuses to, whose stand-in devices it would not
+    // calibrate: `calibration` nullptr for --reset.
+    std::vector<float> Composed(const char *wanted, const TransformationMatrix &calibration,
+                                std::string *place = nullptr) {
+        ServerSurvey survey{};
+        SurveyRequest request;
+        request.names = true;
+        request.outputs = true;
+        SurveyServer(dpy, request, survey);
+        AreaRequest area;
+        area.wanted = wanted;
+        area.names = true;
+        const CalibrationPlace found = FindCalibrationArea(survey.layout, area);
+        EXPECT_EQ(found.found, AreaFound::Chosen);
+        const unsigned rotation = AreaRotation(survey.layout, found);
+        if (place) {
+            char text[1024], turned[64];
+            DescribeArea(found, text, sizeof text);
+            OrientationName(rotation, turned, sizeof turned);
+            *place = std::string(text) + ", rotation " + turned;
+        }
+        const TransformationMatrix matrix = PanelMatrix(found, rotation, calibration);
+        FreeServerSurvey(survey);
         std::vector<float> values;
-        std::istringstream numbers(at == std::string::npos ? ""
-                                                           : config.substr(at + option.size()));
-        for (float value; values.size() < 9 && numbers >> value;)
-            values.push_back(value);
+        for (double value : matrix.m)
+            values.push_back(static_cast<float>(value));
         return values;
     }
 
@@ -146,10 +149,9 @@ class TurnedMonitorFixture : public ::testing::Test {
 class TurnedMonitorTest : public TurnedMonitorFixture,
                           public ::testing::WithParamInterface<Turned> {};
 
-// The matrix zelcal-apply sets is the one `xinput map-to-output` sets for
-// the monitor, the same float for float, and with a data file that one
-// composed with the calibration in the monitor's own coordinates; the
-// printed configuration holds what was set.
+// The matrix zelcal-apply composes for a turned monitor is the one `xinput
+// map-to-output` sets for it, the same float for float, and with a data file
+// that one composed with the calibration in the monitor's own coordinates.
 TEST_P(TurnedMonitorTest, TheMatrixIsXinputsComposedWithTheCalibration) {
     const Turned &c = GetParam();
     Start(c.outputs == 1 ? std::vector<std::string>{c.transform}
@@ -158,8 +160,7 @@ TEST_P(TurnedMonitorTest, TheMatrixIsXinputsComposedWithTheCalibration) {
         return;
     const std::string output = c.outputs == 1 ? "XWAYLAND0" : "XWAYLAND1";
     // Xwayland has no primary: on two outputs the monitor is named.
-    const std::vector<std::string> where =
-        c.outputs == 1 ? std::vector<std::string>{} : std::vector<std::string>{"--output", output};
+    const char *where = c.outputs == 1 ? nullptr : output.c_str();
 
     bool ran;
     Output(Command("xinput map-to-output " + std::to_string(device) + " " + output), ran);
@@ -181,32 +182,24 @@ TEST_P(TurnedMonitorTest, TheMatrixIsXinputsComposedWithTheCalibration) {
         << xrandr;
 
     // Without a calibration: xinput's very matrix.
-    SetMatrix({2, 0, 0, 0, 2, 0, 0, 0, 1});
-    std::vector<std::string> reset = where;
-    reset.push_back("--reset");
-    ASSERT_EQ(Apply(reset).status, 0);
-    EXPECT_EQ(MatrixInEffect(), xinput);
-    EXPECT_EQ(Printed(reset), MatrixInEffect());
+    EXPECT_EQ(Composed(where, IdentityMatrix()), xinput);
 
     // With a calibration of the 10-bit panel: raw r of 1024 units at
     // (r - 40) / (990 - 40) of the monitor's width, likewise (60, 980) in
     // its height, before the monitor's turn and place, which xinput's matrix
     // is: placement . calibration . placement^-1 . xinput.
-    WriteWholeFile(std::string(ZELCAL_SANDBOX_ETC) + "/ZeltDataP", "40 990 60 980 0");
-    std::vector<std::string> calibrated = where;
-    calibrated.push_back("zelcalpu");
-    ASSERT_EQ(Apply(calibrated).status, 0);
+    const CalibrationRange range{40, 990, 60, 980};
+    const std::vector<float> composed =
+        Composed(where, *MatrixForCalibration(PROFILE_10BIT, &range));
     const Matrix placement{w / W, 0, x / W, 0, h / H, y / H, 0, 0, 1};
     const Matrix unplaced{W / w, 0, -x / w, 0, H / h, -y / h, 0, 0, 1};
     const Matrix calibration{1024.0 / 950, 0, -40.0 / 950, 0, 1024.0 / 920, -60.0 / 920, 0, 0, 1};
     const Matrix expected = Multiply(
         placement, Multiply(calibration, Multiply(unplaced, Matrix(xinput.begin(), xinput.end()))));
-    const std::vector<float> set = MatrixInEffect();
-    ASSERT_EQ(set.size(), 9u);
+    ASSERT_EQ(composed.size(), 9u);
     // Within the single precision the server holds the matrix in.
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(set[i], expected[i], 1e-6) << "[" << i << "]";
-    EXPECT_EQ(Printed(calibrated), set);
+        EXPECT_NEAR(composed[i], expected[i], 1e-6) << "[" << i << "]";
 }
 
 // clang-format off
@@ -227,12 +220,31 @@ TEST_F(TurnedMonitorRunTest, AMonitorOfTwoOutputsIsTurnedAsItsFirst) {
     bool ran;
     Output(Command("xrandr --setmonitor BOTH auto XWAYLAND0,XWAYLAND1"), ran);
     ASSERT_TRUE(ran);
-    std::string out;
-    ASSERT_EQ(Apply({"-v", "--output", "BOTH", "--reset"}, &out).status, 0);
-    EXPECT_NE(out.find("zelcal-apply: area: monitor BOTH, 1624x1024+0+0 of a 1624x1024 screen, "
-                       "rotation left\n"),
-              std::string::npos)
-        << out;
+    std::string place;
+    Composed("BOTH", IdentityMatrix(), &place);
+    EXPECT_EQ(place, "BOTH 1624x1024+0+0, rotation left");
+}
+
+// Xwayland's devices stand in for the compositor's: zelcal-apply sets no
+// matrix on them, and says how to calibrate there.
+TEST_F(TurnedMonitorRunTest, OnXwaylandNoMatrixIsSet) {
+    Start({"rotate-90"});
+    if (HasFatalFailure())
+        return;
+    SetMatrix({2, 0, 0, 0, 2, 0, 0, 0, 1});
+    ProgramOptions options;
+    options.display = weston.display;
+    options.arguments = {"--reset"};
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    auto end = WaitForEnd(apply);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(apply),
+              "zelcal-apply: this X server is Xwayland: the Wayland compositor owns the panel, and "
+              "a matrix set here would calibrate nothing; calibrate it with: zelcal-apply --udev "
+              "zelcalpu or zelcals\n");
+    EXPECT_EQ(MatrixInEffect(), (std::vector<float>{2, 0, 0, 0, 2, 0, 0, 0, 1}));
 }
 
 } // namespace

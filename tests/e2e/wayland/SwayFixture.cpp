@@ -38,10 +38,20 @@ void Unturn(const SwayTransform &t, double u, double v, double &x, double &y) {
     y = (-m[3] * du + m[0] * dv) / det;
 }
 
+// A window read back may be gone by then, the program having ended: the
+// picture is then empty and differs, rather than Xlib ending the tests.
+int NoteXError(Display *dpy, XErrorEvent *error) {
+    char text[256];
+    XGetErrorText(dpy, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error on the tests' own connection: %s\n", text);
+    return 0;
+}
+
 } // namespace
 
 void SwayFixture::SetUp() {
     KernelFixture::SetUp();
+    XSetErrorHandler(NoteXError);
     const std::string command = "rm -rf '" + RulesDir() + "' && mkdir -p '" + RulesDir() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     panelSpec.name = "Zelcal USB Touchscreen";
