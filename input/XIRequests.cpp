@@ -1,5 +1,6 @@
 #include "XIRequests.h"
 
+#include "xwire/ExtensionRequest.h"
 #include "xwire/RequestBatch.h"
 
 #include <X11/Xlibint.h>
@@ -10,22 +11,6 @@
 // Xlib's request macros want the display called `dpy`.
 
 namespace {
-
-template <typename Request>
-Request *StartRequest(Display *dpy, int opcode, CARD8 minor, std::size_t size) {
-    LockDisplay(dpy);
-    auto *req = static_cast<Request *>(_XGetRequest(dpy, minor, size));
-    req->reqType = static_cast<CARD8>(opcode);
-    req->ReqType = minor;
-    return req;
-}
-
-int Queued(Display *dpy) {
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
-}
 
 void *Allocate(std::size_t count, std::size_t size) {
     void *memory = std::calloc(count ? count : 1, size);
@@ -82,8 +67,8 @@ Bool DeviceChangeToCookie(Display *dpy, XGenericEventCookie *cookie, xEvent *wir
 } // namespace
 
 int AskXIVersion(Display *dpy, int opcode) {
-    auto *req =
-        StartRequest<xXIQueryVersionReq>(dpy, opcode, X_XIQueryVersion, sizeof(xXIQueryVersionReq));
+    auto *req = StartExtensionRequest<xXIQueryVersionReq>(dpy, opcode, X_XIQueryVersion,
+                                                          sizeof(xXIQueryVersionReq));
     req->major_version = 2;
     req->minor_version = 0;
     return Queued(dpy);
@@ -99,8 +84,8 @@ bool ReadXIVersion(int index) {
 }
 
 int AskDevices(Display *dpy, int opcode) {
-    auto *req =
-        StartRequest<xXIQueryDeviceReq>(dpy, opcode, X_XIQueryDevice, sizeof(xXIQueryDeviceReq));
+    auto *req = StartExtensionRequest<xXIQueryDeviceReq>(dpy, opcode, X_XIQueryDevice,
+                                                         sizeof(xXIQueryDeviceReq));
     req->deviceid = XIAllDevices;
     return Queued(dpy);
 }
@@ -171,8 +156,8 @@ bool DeviceMayBePanel(const DeviceList &list, int i) {
 }
 
 int AskDeviceProperty(Display *dpy, int opcode, int device, Atom property, long longs) {
-    auto *req =
-        StartRequest<xXIGetPropertyReq>(dpy, opcode, X_XIGetProperty, sizeof(xXIGetPropertyReq));
+    auto *req = StartExtensionRequest<xXIGetPropertyReq>(dpy, opcode, X_XIGetProperty,
+                                                         sizeof(xXIGetPropertyReq));
     req->deviceid = static_cast<CARD16>(device);
     req->c_delete = xFalse;
     req->property = static_cast<CARD32>(property);
@@ -205,15 +190,14 @@ void HearDeviceChanges(Display *dpy, int opcode) {
     mask.head.mask_len = 1;
     mask.bits[XI_HierarchyChanged / 8] |= 1 << (XI_HierarchyChanged % 8);
     mask.bits[XI_PropertyEvent / 8] |= 1 << (XI_PropertyEvent % 8);
-    auto *req =
-        StartRequest<xXISelectEventsReq>(dpy, opcode, X_XISelectEvents, sizeof(xXISelectEventsReq));
+    auto *req = StartExtensionRequest<xXISelectEventsReq>(dpy, opcode, X_XISelectEvents,
+                                                          sizeof(xXISelectEventsReq));
     req->win = static_cast<CARD32>(RootWindow(dpy, 0));
     req->num_masks = 1;
     req->length += sizeof mask / 4;
     long size = sizeof mask;
     Data(dpy, reinterpret_cast<const char *>(&mask), size);
-    UnlockDisplay(dpy);
-    SyncHandle();
+    Sent(dpy);
 }
 
 bool IsDeviceChange(const XEvent &event, int opcode) {

@@ -1,5 +1,6 @@
 #include "RandRRequests.h"
 
+#include "xwire/ExtensionRequest.h"
 #include "xwire/RequestBatch.h"
 
 #include <X11/Xlibint.h>
@@ -10,26 +11,6 @@
 // Xlib's request macros want the display called `dpy`.
 
 namespace {
-
-// Locks the display and starts a RandR request: the extension's code,
-// RandR's own for the request, and room for the rest, which the caller
-// fills in before Queued.
-template <typename Request>
-Request *StartRequest(Display *dpy, int opcode, CARD8 minor, std::size_t size) {
-    LockDisplay(dpy);
-    auto *req = static_cast<Request *>(_XGetRequest(dpy, minor, size));
-    req->reqType = static_cast<CARD8>(opcode);
-    req->randrReqType = minor;
-    return req;
-}
-
-// The request just filled in is complete: its reply is the batch's to keep.
-int Queued(Display *dpy) {
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
-}
 
 // A reply's fixed part, and the bytes after it.
 template <typename Reply> struct Answer {
@@ -63,8 +44,8 @@ void *Allocate(std::size_t count, std::size_t size) {
 } // namespace
 
 int AskRandRVersion(Display *dpy, int opcode) {
-    auto *req =
-        StartRequest<xRRQueryVersionReq>(dpy, opcode, X_RRQueryVersion, sz_xRRQueryVersionReq);
+    auto *req = StartExtensionRequest<xRRQueryVersionReq>(dpy, opcode, X_RRQueryVersion,
+                                                          sz_xRRQueryVersionReq);
     req->majorVersion = 1;
     req->minorVersion = 5;
     return Queued(dpy);
@@ -76,7 +57,8 @@ bool ReadKnowsMonitors(int index) {
 }
 
 int AskMonitors(Display *dpy, int opcode) {
-    auto *req = StartRequest<xRRGetMonitorsReq>(dpy, opcode, X_RRGetMonitors, sz_xRRGetMonitorsReq);
+    auto *req = StartExtensionRequest<xRRGetMonitorsReq>(dpy, opcode, X_RRGetMonitors,
+                                                         sz_xRRGetMonitorsReq);
     req->window = static_cast<CARD32>(RootWindow(dpy, 0));
     req->get_active = xTrue;
     return Queued(dpy);
@@ -113,8 +95,8 @@ void ReadMonitors(int index, ScreenLayout &layout) {
 }
 
 int AskPrimaryOutput(Display *dpy, int opcode) {
-    auto *req = StartRequest<xRRGetOutputPrimaryReq>(dpy, opcode, X_RRGetOutputPrimary,
-                                                     sz_xRRGetOutputPrimaryReq);
+    auto *req = StartExtensionRequest<xRRGetOutputPrimaryReq>(dpy, opcode, X_RRGetOutputPrimary,
+                                                              sz_xRRGetOutputPrimaryReq);
     req->window = static_cast<CARD32>(RootWindow(dpy, 0));
     return Queued(dpy);
 }
@@ -125,7 +107,7 @@ unsigned long ReadPrimaryOutput(int index) {
 }
 
 int AskScreenResources(Display *dpy, int opcode) {
-    auto *req = StartRequest<xRRGetScreenResourcesCurrentReq>(
+    auto *req = StartExtensionRequest<xRRGetScreenResourcesCurrentReq>(
         dpy, opcode, X_RRGetScreenResourcesCurrent, sz_xRRGetScreenResourcesCurrentReq);
     req->window = static_cast<CARD32>(RootWindow(dpy, 0));
     return Queued(dpy);
@@ -155,8 +137,8 @@ bool ReadScreenResources(int index, ScreenLayout &layout) {
 }
 
 int AskOutputInfo(Display *dpy, int opcode, unsigned long output) {
-    auto *req =
-        StartRequest<xRRGetOutputInfoReq>(dpy, opcode, X_RRGetOutputInfo, sz_xRRGetOutputInfoReq);
+    auto *req = StartExtensionRequest<xRRGetOutputInfoReq>(dpy, opcode, X_RRGetOutputInfo,
+                                                           sz_xRRGetOutputInfoReq);
     req->output = static_cast<CARD32>(output);
     req->configTimestamp = CurrentTime;
     return Queued(dpy);
@@ -180,7 +162,8 @@ void ReadOutputInfo(int index, Output &output) {
 }
 
 int AskCrtcInfo(Display *dpy, int opcode, unsigned long crtc) {
-    auto *req = StartRequest<xRRGetCrtcInfoReq>(dpy, opcode, X_RRGetCrtcInfo, sz_xRRGetCrtcInfoReq);
+    auto *req = StartExtensionRequest<xRRGetCrtcInfoReq>(dpy, opcode, X_RRGetCrtcInfo,
+                                                         sz_xRRGetCrtcInfoReq);
     req->crtc = static_cast<CARD32>(crtc);
     req->configTimestamp = CurrentTime;
     return Queued(dpy);
@@ -206,9 +189,9 @@ void ReadCrtcInfo(int index, Crtc &crtc, ScreenLayout &layout) {
 }
 
 void SelectScreenChanges(Display *dpy, int opcode, Window window) {
-    auto *req = StartRequest<xRRSelectInputReq>(dpy, opcode, X_RRSelectInput, sz_xRRSelectInputReq);
+    auto *req = StartExtensionRequest<xRRSelectInputReq>(dpy, opcode, X_RRSelectInput,
+                                                         sz_xRRSelectInputReq);
     req->window = static_cast<CARD32>(window);
     req->enable = RRScreenChangeNotifyMask;
-    UnlockDisplay(dpy);
-    SyncHandle();
+    Sent(dpy);
 }

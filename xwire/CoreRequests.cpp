@@ -1,5 +1,6 @@
 #include "CoreRequests.h"
 
+#include "ExtensionRequest.h"
 #include "RequestBatch.h"
 
 #include <X11/Xlibint.h>
@@ -20,25 +21,24 @@ template <typename Reply> bool Answer(int index, Reply &reply, const BatchReply 
     return true;
 }
 
-// A name after the request, padded as the protocol wants.
-void AppendName(Display *dpy, const char *name, long length) {
+// A request that carries a name after its fixed part, padded as the
+// protocol wants; `fill` sets the rest of the fixed part.
+template <typename Request, typename Fill>
+int AskNamed(Display *dpy, CARD8 code, const char *name, Fill fill) {
+    long length = static_cast<long>(std::strlen(name));
+    LockDisplay(dpy);
+    auto *req = static_cast<Request *>(_XGetRequest(dpy, code, sizeof(Request)));
+    req->nbytes = static_cast<CARD16>(length);
+    req->length += static_cast<CARD16>((length + 3) >> 2);
+    fill(*req);
     Data(dpy, name, length);
+    return Queued(dpy);
 }
 
 } // namespace
 
 int AskExtension(Display *dpy, const char *name) {
-    long length = static_cast<long>(std::strlen(name));
-    LockDisplay(dpy);
-    xQueryExtensionReq *req;
-    GetReq(QueryExtension, req);
-    req->nbytes = static_cast<CARD16>(length);
-    req->length += static_cast<CARD16>((length + 3) >> 2);
-    AppendName(dpy, name, length);
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
+    return AskNamed<xQueryExtensionReq>(dpy, X_QueryExtension, name, [](xQueryExtensionReq &) {});
 }
 
 ExtensionAnswer ReadExtension(int index) {
@@ -49,18 +49,9 @@ ExtensionAnswer ReadExtension(int index) {
 }
 
 int AskAtom(Display *dpy, const char *name, bool onlyIfExists) {
-    long length = static_cast<long>(std::strlen(name));
-    LockDisplay(dpy);
-    xInternAtomReq *req;
-    GetReq(InternAtom, req);
-    req->onlyIfExists = onlyIfExists ? xTrue : xFalse;
-    req->nbytes = static_cast<CARD16>(length);
-    req->length += static_cast<CARD16>((length + 3) >> 2);
-    AppendName(dpy, name, length);
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
+    return AskNamed<xInternAtomReq>(dpy, X_InternAtom, name, [&](xInternAtomReq &req) {
+        req.onlyIfExists = onlyIfExists ? xTrue : xFalse;
+    });
 }
 
 Atom ReadAtom(int index) {
@@ -72,10 +63,7 @@ int AskAtomName(Display *dpy, Atom atom) {
     LockDisplay(dpy);
     xResourceReq *req;
     GetResReq(GetAtomName, atom, req);
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
+    return Queued(dpy);
 }
 
 void ReadAtomName(int index, char *name, std::size_t size) {
@@ -103,10 +91,7 @@ int AskProperty(Display *dpy, Window window, Atom property, long longs) {
     req->c_delete = xFalse;
     req->longOffset = 0;
     req->longLength = static_cast<CARD32>(longs);
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
+    return Queued(dpy);
 }
 
 PropertyAnswer ReadProperty(int index) {
@@ -127,10 +112,7 @@ int AskGeometry(Display *dpy, Drawable drawable) {
     LockDisplay(dpy);
     xResourceReq *req;
     GetResReq(GetGeometry, drawable, req);
-    int index = BatchExpects(dpy);
-    UnlockDisplay(dpy);
-    SyncHandle();
-    return index;
+    return Queued(dpy);
 }
 
 bool ReadGeometry(int index, int &width, int &height) {
