@@ -36,14 +36,22 @@ void WatchPanelPresses(Display *dpy) {
     XSync(dpy, False);
 }
 
-std::optional<Landing> TouchPanelAt(Display *dpy, int panel, int x, int y,
-                                    std::chrono::milliseconds limit) {
-    SendPanelPacket(panel, 1, x, y);
+std::optional<Landing> LandingOf(Display *dpy, const std::function<void()> &press,
+                                 const std::function<void()> &lift,
+                                 std::chrono::milliseconds limit) {
+    press();
     std::optional<Landing> pressed = NextEvent(dpy, XI_ButtonPress, limit);
-    SendPanelPacket(panel, 4, x, y);
+    lift();
     if (!NextEvent(dpy, XI_ButtonRelease, limit))
         return std::nullopt;
     return pressed;
+}
+
+std::optional<Landing> TouchPanelAt(Display *dpy, int panel, int x, int y,
+                                    std::chrono::milliseconds limit) {
+    return LandingOf(
+        dpy, [&] { SendPanelPacket(panel, 1, x, y); }, [&] { SendPanelPacket(panel, 4, x, y); },
+        limit);
 }
 
 void TapPanel(int panel, int x, int y) {

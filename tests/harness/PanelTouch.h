@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Where a touch arrived on screen 0, to a fraction of a pixel.
@@ -14,7 +15,14 @@ struct Landing {
 // with the sub-pixel position XInput 2 gives. Call once per connection.
 void WatchPanelPresses(Display *dpy);
 
-// Touches the panel at the raw reading (x, y) and lifts the finger; returns
+// Puts a finger down with `press` and lifts it with `lift`, whatever the
+// panel; returns where the server put the press, or nothing if the press or
+// the release did not come within `limit`. Needs WatchPanelPresses.
+std::optional<Landing> LandingOf(Display *dpy, const std::function<void()> &press,
+                                 const std::function<void()> &lift,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Touches the serial panel at the raw reading (x, y) and lifts the finger; returns
 // where the server put the press, or nothing if it did not come within
 // `limit`. Needs WatchPanelPresses, and no window of another client over the
 // spot that takes the presses itself.

@@ -1,5 +1,6 @@
 #include "RealPanelFixture.h"
 
+#include "CalibrationPicture.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
@@ -44,12 +45,7 @@ class CalibrationAreaFixture : public RealPanelFixture {
     // The calibration screen of zelcalpu for `point` on `area`, as it must
     // be read back: everything else white.
     ScreenImage Expected(const ScreenArea &area, int point) {
-        CrossArms arms = CrossArmsFor(PROFILE_10BIT, area.width, area.height, point);
-        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
-                            area.y + arms.horizontalY,  area.x + arms.verticalX,
-                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
-        return ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
-                                    area.x, area.y, area.width, area.height);
+        return ExpectedCalibrationScreen(dpy, PROFILE_10BIT, area, point);
     }
 
     // The screen of a run that waits for the mapping: the text on `area`,

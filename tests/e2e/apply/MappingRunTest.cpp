@@ -1,5 +1,6 @@
 #include "RealPanelFixture.h"
 
+#include "CalibrationPicture.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
@@ -7,7 +8,6 @@
 #include "harness/XIEventWait.h"
 #include "layout/ScreenArea.h"
 #include "profile/PanelProfile.h"
-#include "screen/CrossGeometry.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
@@ -26,12 +26,7 @@ const char *const OldCalibration = "40 990 60 980 0";
 class MappingRunTest : public RealPanelFixture {
   protected:
     ScreenImage Expected(const ScreenArea &area, int point) {
-        CrossArms arms = CrossArmsFor(PROFILE_10BIT, area.width, area.height, point);
-        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
-                            area.y + arms.horizontalY,  area.x + arms.verticalX,
-                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
-        return ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
-                                    area.x, area.y, area.width, area.height);
+        return ExpectedCalibrationScreen(dpy, PROFILE_10BIT, area, point);
     }
 
     bool Shows(const ScreenArea &area, int point, const std::string &name) {

@@ -1,5 +1,6 @@
 #include "RealPanelFixture.h"
 
+#include "CalibrationPicture.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
@@ -7,7 +8,6 @@
 #include "harness/WindowPoking.h"
 #include "layout/ScreenArea.h"
 #include "profile/PanelProfile.h"
-#include "screen/CrossGeometry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -99,13 +99,7 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         // which the program follows to the touch monitor.
         StartProgram(profile.programName);
         for (int point = 0; point < 2; ++point) {
-            CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
-            ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
-                                area.y + arms.horizontalY,  area.x + arms.verticalX,
-                                area.y + arms.verticalY1,   area.y + arms.verticalY2};
-            const ScreenImage expected =
-                ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
-                                     area.x, area.y, area.width, area.height);
+            const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
             ASSERT_TRUE(WaitForScreen(dpy, expected,
                                       std::string(profile.programName) + "-real-point" +
                                           std::to_string(point)));

@@ -1,37 +1,16 @@
 #include "KernelFixture.h"
 
+#include "e2e/apply/CalibrationPicture.h"
 #include "harness/FileContents.h"
+#include "harness/PanelTouch.h"
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
-#include "harness/XIEventWait.h"
-#include "screen/CrossGeometry.h"
 
 #include <X11/extensions/XInput2.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-// Waits for the next XInput 2 event of type `type` on `dpy`; others are
-// dropped.
-std::optional<Landing> NextEvent(Display *dpy, int type) {
-    std::optional<Landing> found;
-    WaitForXIEvent(
-        dpy,
-        [&](const XGenericEventCookie &cookie) {
-            if (cookie.evtype != type)
-                return false;
-            auto *device = static_cast<const XIDeviceEvent *>(cookie.data);
-            found = Landing{device->root_x, device->root_y};
-            return true;
-        },
-        std::chrono::seconds(30));
-    return found;
-}
-
-} // namespace
 
 void KernelFixture::SetUp() {
     RealPanelFixture::SetUp();
@@ -94,12 +73,8 @@ bool KernelFixture::WaitForNoDevice(const std::string &name) {
 }
 
 std::optional<Landing> KernelFixture::TouchAt(MockedTouchscreen &device, int x, int y) {
-    FingerDown(device, x, y);
-    std::optional<Landing> pressed = NextEvent(dpy, XI_ButtonPress);
-    FingerUp(device);
-    if (!NextEvent(dpy, XI_ButtonRelease))
-        return std::nullopt;
-    return pressed;
+    return LandingOf(
+        dpy, [&] { FingerDown(device, x, y); }, [&] { FingerUp(device); });
 }
 
 void KernelFixture::Tap(MockedTouchscreen &device, int x, int y) {
@@ -145,13 +120,7 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
                               const TrueRange &range, const ScreenArea &area) {
     StartProgram(profile.programName);
     for (int point = 0; point < 2; ++point) {
-        CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
-        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
-                            area.y + arms.horizontalY,  area.x + arms.verticalX,
-                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
-        const ScreenImage expected =
-            ExpectedScreenOnArea(dpy, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross,
-                                 area.x, area.y, area.width, area.height);
+        const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
         ASSERT_TRUE(WaitForScreen(dpy, expected,
                                   std::string(profile.programName) + "-kernel-point" +
                                       std::to_string(point)))

@@ -1,9 +1,9 @@
 #include "SwayFixture.h"
 
+#include "e2e/apply/CalibrationPicture.h"
 #include "harness/ScreenImage.h"
 #include "harness/UdevRuleEngine.h"
 #include "harness/WaitFor.h"
-#include "screen/CrossGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,13 +263,7 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
         return window != None;
     })) << StandardError(run);
     for (int point = 0; point < 2; ++point) {
-        CrossArms arms = CrossArmsFor(profile, area.width, area.height, point);
-        ExpectedCross cross{area.x + arms.horizontalX1, area.x + arms.horizontalX2,
-                            area.y + arms.horizontalY,  area.x + arms.verticalX,
-                            area.y + arms.verticalY1,   area.y + arms.verticalY2};
-        const ScreenImage expected =
-            ExpectedScreenOnArea(xw, "Please touch the cross !", "-*-*-*-R-*-*-14-*", cross, area.x,
-                                 area.y, area.width, area.height);
+        const ScreenImage expected = ExpectedCalibrationScreen(xw, profile, area, point);
         ASSERT_TRUE(WaitForWindow(xw, window, expected,
                                   std::string(profile.programName) + "-sway-" + transform.name +
                                       "-point" + std::to_string(point)))
