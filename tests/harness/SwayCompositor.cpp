@@ -1,5 +1,6 @@
 #include "SwayCompositor.h"
 
+#include "ChildOutput.h"
 #include "FileContents.h"
 #include "MockedTouchscreen.h"
 #include "WaitFor.h"
@@ -60,13 +61,8 @@ std::string Run(const std::vector<std::string> &command,
         _exit(127);
     }
     close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string text = ChildOutput(out[0], pid, status);
     if (succeeded)
         *succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return text;

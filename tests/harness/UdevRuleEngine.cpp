@@ -1,5 +1,7 @@
 #include "UdevRuleEngine.h"
 
+#include "ChildOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -48,13 +50,8 @@ std::string PropertyAfterRules(const MockedTouchscreen &device, const std::strin
         _exit(127);
     }
     close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string text = ChildOutput(out[0], pid, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Fail("udevadm test ended with status " + std::to_string(WEXITSTATUS(status)));
     // The device's properties, one NAME=VALUE a line, after the rules.
