@@ -1,6 +1,7 @@
 #include "RealPanelFixture.h"
 
 #include "CalibrationPicture.h"
+#include "LandingSpread.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
@@ -127,25 +128,15 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
     // pixel the pointer lands on. Says how far off the landing was to a
     // fraction of a pixel, too.
     int WorstLanding() {
-        int worst = 0;
-        double exact = 0;
-        for (double fx : {0.02, 0.25, 0.5, 0.75, 0.98}) {
-            for (double fy : {0.02, 0.5, 0.98}) {
-                int px = area.x + static_cast<int>(fx * area.width);
-                int py = area.y + static_cast<int>(fy * area.height);
-                auto landed = TouchRaw(RawX(px + 0.5), RawY(py + 0.5));
-                EXPECT_TRUE(landed) << "no press at " << px << ", " << py;
-                if (!landed)
-                    return area.width;
-                exact = std::max(
-                    {exact, std::fabs(landed->x - (px + 0.5)), std::fabs(landed->y - (py + 0.5))});
-                int dx = std::abs(static_cast<int>(std::floor(landed->x)) - px);
-                int dy = std::abs(static_cast<int>(std::floor(landed->y)) - py);
-                worst = std::max({worst, dx, dy});
-            }
+        const LandingSpread spread =
+            SpreadOfLandings(area, {0.02, 0.25, 0.5, 0.75, 0.98}, {0.02, 0.5, 0.98},
+                             [&](double x, double y) { return TouchRaw(RawX(x), RawY(y)); });
+        if (!spread.allLanded) {
+            ADD_FAILURE() << "a touch made no press";
+            return area.width;
         }
-        std::printf("  worst landing %.3f px from the touched point\n", exact);
-        return worst;
+        std::printf("  worst landing %.3f px from the touched point\n", spread.worstExact);
+        return spread.worstPixels;
     }
 
     void ApplyDataFile() {

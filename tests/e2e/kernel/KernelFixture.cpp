@@ -1,6 +1,7 @@
 #include "KernelFixture.h"
 
 #include "e2e/apply/CalibrationPicture.h"
+#include "e2e/apply/LandingSpread.h"
 #include "harness/FileContents.h"
 #include "harness/PanelTouch.h"
 #include "harness/ScreenImage.h"
@@ -94,26 +95,18 @@ int KernelFixture::RawY(const TrueRange &range, double y, const ScreenArea &area
 
 int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &range,
                                 const ScreenArea &area, const char *when) {
-    int worst = 0;
-    double exact = 0;
-    for (double fx : {0.03, 0.35, 0.65, 0.97}) {
-        for (double fy : {0.03, 0.5, 0.97}) {
-            int px = area.x + static_cast<int>(fx * area.width);
-            int py = area.y + static_cast<int>(fy * area.height);
-            auto landed = TouchAt(device, RawX(range, px + 0.5, area, device.spec.maxX),
-                                  RawY(range, py + 0.5, area, device.spec.maxY));
-            EXPECT_TRUE(landed) << "no press at " << px << ", " << py;
-            if (!landed)
-                return area.width;
-            exact = std::max(
-                {exact, std::fabs(landed->x - (px + 0.5)), std::fabs(landed->y - (py + 0.5))});
-            int dx = std::abs(static_cast<int>(std::floor(landed->x)) - px);
-            int dy = std::abs(static_cast<int>(std::floor(landed->y)) - py);
-            worst = std::max({worst, dx, dy});
-        }
+    const LandingSpread spread = SpreadOfLandings(
+        area, {0.03, 0.35, 0.65, 0.97}, {0.03, 0.5, 0.97}, [&](double x, double y) {
+            return TouchAt(device, RawX(range, x, area, device.spec.maxX),
+                           RawY(range, y, area, device.spec.maxY));
+        });
+    if (!spread.allLanded) {
+        ADD_FAILURE() << "a touch made no press";
+        return area.width;
     }
-    std::printf("  %s: %d px off at worst (%.3f px from the touched point)\n", when, worst, exact);
-    return worst;
+    std::printf("  %s: %d px off at worst (%.3f px from the touched point)\n", when,
+                spread.worstPixels, spread.worstExact);
+    return spread.worstPixels;
 }
 
 void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &device,
