@@ -32,7 +32,28 @@ KernelServerSpec Hotplug(const std::string &classes = "") {
     return spec;
 }
 
-using KernelRunTest = KernelFixture;
+// A second touchscreen, told apart from the first by its name and serial.
+TouchscreenSpec OtherUsbPanel() {
+    TouchscreenSpec spec = UsbPanel("Zelcal Other Touchscreen");
+    spec.serial = "ZC0002";
+    return spec;
+}
+
+class KernelRunTest : public KernelFixture {
+  protected:
+    // A server that takes panels as they come, the USB panel plugged in
+    // first where `plugged`, a data file off from the panel, and a watcher
+    // run with `arguments`.
+    void Watch(bool plugged, const std::vector<std::string> &arguments) {
+        if (plugged)
+            Plug(UsbPanel());
+        UseKernelServer(Hotplug());
+        if (HasFatalFailure())
+            return;
+        WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+        StartWatcher(arguments);
+    }
+};
 
 class PrintedConfigTest : public KernelFixture,
                           public ::testing::WithParamInterface<const char *> {};
@@ -112,12 +133,9 @@ TEST_F(KernelRunTest, ASecondFingerIsNoTouch) {
 // attached again, meanwhile set otherwise by another program, is applied
 // again.
 TEST_F(KernelRunTest, AWatcherAppliesAPanelThatComesBack) {
-    Plug(UsbPanel());
-    UseKernelServer(Hotplug());
+    Watch(true, {"--watch", "-v", "zelcalpu"});
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    StartWatcher({"--watch", "-v", "zelcalpu"});
     const std::string name = UsbPanel().name;
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
 
@@ -152,11 +170,9 @@ TEST_F(KernelRunTest, AWatcherAppliesAPanelThatComesBack) {
 // With no panel at the start, the watcher waits; the panel plugged in
 // later is applied.
 TEST_F(KernelRunTest, AWatcherAppliesAPanelFirstPluggedInLater) {
-    UseKernelServer(Hotplug());
+    Watch(false, {"--watch", "zelcalpu"});
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    StartWatcher({"--watch", "zelcalpu"});
     ASSERT_EQ(SaidLines(1, true),
               std::vector<std::string>{"zelcal-apply: no touch panel: no enabled absolute "
                                        "pointer device other than XTEST; waiting"});
@@ -172,13 +188,10 @@ TEST_F(KernelRunTest, AWatcherAppliesAPanelFirstPluggedInLater) {
 // which another program set meanwhile: its coming is no reason, even once
 // the panel has come and been applied.
 TEST_F(KernelRunTest, AnotherTouchscreenPluggedInChangesNothing) {
-    Plug(UsbPanel());
-    UseKernelServer(Hotplug());
+    const std::string name = UsbPanel().name;
+    Watch(true, {"--watch", "-v", "--device", name, "zelcalpu"});
     if (HasFatalFailure())
         return;
-    const std::string name = UsbPanel().name;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    StartWatcher({"--watch", "-v", "--device", name, "zelcalpu"});
     ASSERT_TRUE(KeptUp({"--device", name, "zelcalpu"}, name));
     ASSERT_EQ(SaidLines(1).size(), 1u);
     // The panel comes again (floated and attached): applied, and its coming
@@ -188,8 +201,7 @@ TEST_F(KernelRunTest, AnotherTouchscreenPluggedInChangesNothing) {
     AttachDevice(DeviceId(name));
     ASSERT_TRUE(KeptUp({"--device", name, "zelcalpu"}, name));
     SetMatrix(name, Identity);
-    TouchscreenSpec other = UsbPanel("Zelcal Other Touchscreen");
-    other.serial = "ZC0002";
+    const TouchscreenSpec other = OtherUsbPanel();
     HeardOf(dpy, [&] {
         Plug(other, true);
         ASSERT_GE(WaitForDevice(other.name), 0);
@@ -202,17 +214,13 @@ TEST_F(KernelRunTest, AnotherTouchscreenPluggedInChangesNothing) {
 // Without --device, another touchscreen plugged in leaves two to choose
 // from: the watcher says so, and leaves the matrix alone.
 TEST_F(KernelRunTest, AnotherTouchscreenWithoutDeviceIsSaidOf) {
-    Plug(UsbPanel());
-    UseKernelServer(Hotplug());
+    const std::string name = UsbPanel().name;
+    Watch(true, {"--watch", "zelcalpu"});
     if (HasFatalFailure())
         return;
-    const std::string name = UsbPanel().name;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
-    StartWatcher({"--watch", "zelcalpu"});
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
     const std::vector<float> applied = MatrixOf(name);
-    TouchscreenSpec other = UsbPanel("Zelcal Other Touchscreen");
-    other.serial = "ZC0002";
+    const TouchscreenSpec other = OtherUsbPanel();
     Plug(other, true);
     ASSERT_GE(WaitForDevice(other.name), 0);
     std::vector<std::string> lines = SaidLines(1, true);
