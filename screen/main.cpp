@@ -90,6 +90,8 @@ int main() {
     Look look = LookAtMapping(d, data);
     if (look.mapping == Mapping::Other) {
         SayOtherMapping(look, false);
+        XFreeGC(d, gc);
+        XCloseDisplay(d);
         return ExitFailure;
     }
     // Asking for RandR's notification brings one at once, older than the
