@@ -476,19 +476,20 @@ TEST_F(ApplyRunTest, LosingTheServerIsOneLine) {
     options.environment = Preloading(ZELCAL_STOP_AFTER_CONNECT);
     RunningProgram apply =
         ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    // Connected and stopped; then the server held, so that the run is
-    // surely in the middle of asking when the server goes.
+    // Connected and stopped; then the server itself stopped, so that the
+    // run is surely in the middle of asking when the server goes. A grab
+    // would not do: it ends with the test's connection, and a loaded
+    // machine may let the server answer the run before it is killed.
     ASSERT_TRUE(WaitFor([&] {
         std::string stat = ReadWholeFile("/proc/" + std::to_string(apply.pid) + "/stat");
         std::size_t end = stat.rfind(')');
         return end != std::string::npos && stat.compare(end + 1, 3, " T ") == 0;
     }));
-    XGrabServer(dpy);
-    XSync(dpy, False);
-    kill(apply.pid, SIGCONT);
-    ASSERT_TRUE(WaitsOnTheServer(apply));
     XCloseDisplay(dpy);
     dpy = nullptr;
+    kill(server->pid, SIGSTOP);
+    kill(apply.pid, SIGCONT);
+    ASSERT_TRUE(WaitsOnTheServer(apply));
     kill(server->pid, SIGKILL);
     auto end = WaitForEnd(apply);
     ASSERT_TRUE(end && end->exited);
