@@ -22,22 +22,22 @@ const char *const Evdev = "/usr/lib/xorg/modules/input/evdev_drv.so";
     std::abort();
 }
 
-std::string Config(const KernelServerSpec &spec) {
-    const char *hotplug = spec.hotplug ? "true" : "false";
+std::string Config(const KernelServerSetup &setup) {
+    const char *hotplug = setup.hotplug ? "true" : "false";
     std::string text = std::string("Section \"ServerFlags\"\n") + "  Option \"AutoAddDevices\" \"" +
                        hotplug + "\"\n  Option \"AutoEnableDevices\" \"" + hotplug +
                        "\"\n"
                        "  Option \"AutoAddGPU\" \"false\"\n"
                        "  Option \"DontVTSwitch\" \"true\"\n"
                        "EndSection\n" +
-                       DummyScreenSections(spec.width, spec.height, spec.virtualSize);
+                       DummyScreenSections(setup.width, setup.height, setup.virtualSize);
     std::string layout = "Section \"ServerLayout\"\n  Identifier \"layout\"\n  Screen \"screen\"\n";
-    for (std::size_t i = 0; !spec.hotplug && i < spec.devices.size(); ++i) {
-        const std::string node = "/dev/input/event" + std::to_string(spec.devices[i]);
-        const std::string name = i < spec.names.size() ? spec.names[i] : node;
+    for (std::size_t i = 0; !setup.hotplug && i < setup.devices.size(); ++i) {
+        const std::string node = "/dev/input/event" + std::to_string(setup.devices[i]);
+        const std::string name = i < setup.names.size() ? setup.names[i] : node;
         text += "Section \"InputDevice\"\n  Identifier \"" + name + "\"\n  Driver \"" +
-                (spec.driver == KernelDriver::Libinput ? "libinput" : "evdev") +
-                "\"\n  Option \"Device\" \"" + node + "\"\n" + spec.deviceOptions + "EndSection\n";
+                (setup.driver == KernelDriver::Libinput ? "libinput" : "evdev") +
+                "\"\n  Option \"Device\" \"" + node + "\"\n" + setup.deviceOptions + "EndSection\n";
         layout += "  InputDevice \"" + name + "\"" + (i == 0 ? " \"CorePointer\"" : "") + "\n";
     }
     return text + layout + "EndSection\n";
@@ -55,7 +55,7 @@ bool KernelInputServerAvailable(std::string &why) {
     return false;
 }
 
-RealXServer StartKernelInputServer(const KernelServerSpec &spec) {
+RealXServer StartKernelInputServer(const KernelServerSetup &setup) {
     std::string why;
     if (!KernelInputServerAvailable(why))
         Fail(why);
@@ -66,10 +66,10 @@ RealXServer StartKernelInputServer(const KernelServerSpec &spec) {
     server.dir = dir;
     const std::string config = server.dir + "/xorg.conf";
     const std::string configDir = server.dir + "/xorg.conf.d";
-    std::ofstream(config) << Config(spec);
+    std::ofstream(config) << Config(setup);
     mkdir(configDir.c_str(), 0755);
-    if (!spec.classes.empty())
-        std::ofstream(configDir + "/90-zelcal-test.conf") << spec.classes;
+    if (!setup.classes.empty())
+        std::ofstream(configDir + "/90-zelcal-test.conf") << setup.classes;
     const std::string log = server.dir + "/xorg.log";
     StartedServer started =
         StartXServer({Server, "-config", config, "-configdir", configDir, "-noreset", "-nolisten",

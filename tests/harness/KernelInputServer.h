@@ -10,7 +10,7 @@
 // use for USB touchscreens, or by the older one.
 enum class KernelDriver { Libinput, Evdev };
 
-struct KernelServerSpec {
+struct KernelServerSetup {
     int width = 1024, height = 768;
     int virtualSize = 0; // the screen may grow to this many pixels square
     // Devices the server adds itself as they come and go (udev hot-plug),
@@ -30,4 +30,4 @@ bool KernelInputServerAvailable(std::string &why);
 
 // Starts it under umockdev's preload, and waits until it accepts
 // connections; aborts the test program if it cannot.
-RealXServer StartKernelInputServer(const KernelServerSpec &spec);
+RealXServer StartKernelInputServer(const KernelServerSetup &setup);

@@ -66,14 +66,14 @@ std::string Text(const std::string &text, std::size_t asked) {
     return std::to_string(text.size() + 1) + " " + Hex(padded.data(), padded.size());
 }
 
-std::vector<int> AbsCodes(const TouchscreenSpec &spec) {
-    if (!spec.multiTouch)
+std::vector<int> AbsCodes(const TouchscreenModel &model) {
+    if (!model.multiTouch)
         return {ABS_X, ABS_Y};
     // Slot entries in ascending order of the axis code.
     return {ABS_X, ABS_Y, ABS_MT_SLOT, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TRACKING_ID};
 }
 
-input_absinfo AbsInfo(const TouchscreenSpec &spec, int code) {
+input_absinfo AbsInfo(const TouchscreenModel &model, int code) {
     switch (code) {
     case ABS_MT_SLOT:
         return {0, 0, Slots - 1, 0, 0, 0};
@@ -81,26 +81,26 @@ input_absinfo AbsInfo(const TouchscreenSpec &spec, int code) {
         return {0, 0, 65535, 0, 0, 0};
     case ABS_X:
     case ABS_MT_POSITION_X:
-        return {0, 0, spec.maxX, 0, 0, 16};
+        return {0, 0, model.maxX, 0, 0, 16};
     default:
-        return {0, 0, spec.maxY, 0, 0, 16};
+        return {0, 0, model.maxY, 0, 0, 16};
     }
 }
 
-int BusOf(const TouchscreenSpec &spec) {
-    return spec.usb ? BUS_USB : BUS_RS232;
+int BusOf(const TouchscreenModel &model) {
+    return model.usb ? BUS_USB : BUS_RS232;
 }
 
 // The answers to every evdev ioctl libevdev asks at open, exactly the sizes
 // it asks for: another size is answered ENOTTY, and libinput passes the
 // device over.
-std::string IoctlAnswers(const std::string &node, const TouchscreenSpec &spec) {
+std::string IoctlAnswers(const std::string &node, const TouchscreenModel &model) {
     std::ostringstream out;
     const int version = EV_VERSION;
-    const input_id id{static_cast<__u16>(BusOf(spec)),
-                      static_cast<__u16>(spec.usb ? spec.vendor : 0),
-                      static_cast<__u16>(spec.usb ? spec.product : 0), 0x0111};
-    std::vector<int> absCodes = AbsCodes(spec);
+    const input_id id{static_cast<__u16>(BusOf(model)),
+                      static_cast<__u16>(model.usb ? model.vendor : 0),
+                      static_cast<__u16>(model.usb ? model.product : 0), 0x0111};
+    std::vector<int> absCodes = AbsCodes(model);
     std::string absBits;
     {
         std::vector<unsigned char> bits(8);
@@ -111,10 +111,10 @@ std::string IoctlAnswers(const std::string &node, const TouchscreenSpec &spec) {
     out << "@DEV " << node << "\n"
         << "EVIOCGVERSION 0 " << Hex(&version, sizeof version) << "\n"
         << "EVIOCGID 0 " << Hex(&id, sizeof id) << "\n"
-        << "EVIOCGNAME(0) " << Text(spec.name, 255) << "\n"
-        << "EVIOCGPHYS(0) " << Text(spec.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0", 255)
+        << "EVIOCGNAME(0) " << Text(model.name, 255) << "\n"
+        << "EVIOCGPHYS(0) " << Text(model.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0", 255)
         << "\n"
-        << "EVIOCGUNIQ(0) " << Text(spec.usb ? spec.serial : "", 255) << "\n"
+        << "EVIOCGUNIQ(0) " << Text(model.usb ? model.serial : "", 255) << "\n"
         << "EVIOCGPROP(0) 8 " << Bits(8, {INPUT_PROP_DIRECT}) << "\n"
         << "EVIOCGBIT(0) 8 " << Bits(8, {EV_SYN, EV_KEY, EV_ABS}) << "\n"
         << "EVIOCGBIT(1) 96 " << Bits(96, {BTN_TOUCH}) << "\n"
@@ -129,12 +129,12 @@ std::string IoctlAnswers(const std::string &node, const TouchscreenSpec &spec) {
         << "EVIOCGLED(0) 8 " << Bits(8, {}) << "\n"
         << "EVIOCGSW(0) 8 " << Bits(8, {}) << "\n";
     for (int code : absCodes) {
-        input_absinfo info = AbsInfo(spec, code);
+        input_absinfo info = AbsInfo(model, code);
         // umockdev names the first with no number.
         out << (code ? "EVIOCGABS(" + std::to_string(code) + ")" : std::string("EVIOCGABS"))
             << " 0 " << Hex(&info, sizeof info) << "\n";
     }
-    if (spec.multiTouch) {
+    if (model.multiTouch) {
         for (int code : {ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TRACKING_ID}) {
             std::vector<__s32> values(Slots + 1, code == ABS_MT_TRACKING_ID ? -1 : 0);
             values[0] = code;
@@ -150,19 +150,19 @@ std::string Minor(int number) {
 }
 
 // The udev properties a USB or serial touchscreen has.
-std::vector<std::string> UdevProperties(const TouchscreenSpec &spec) {
+std::vector<std::string> UdevProperties(const TouchscreenModel &model) {
     std::vector<std::string> properties = {"ID_INPUT=1", "ID_INPUT_TOUCHSCREEN=1", "ID_SEAT=seat0"};
-    if (spec.usb) {
+    if (model.usb) {
         char text[64];
         properties.push_back("ID_BUS=usb");
-        std::snprintf(text, sizeof text, "ID_VENDOR_ID=%04x", spec.vendor);
+        std::snprintf(text, sizeof text, "ID_VENDOR_ID=%04x", model.vendor);
         properties.push_back(text);
-        std::snprintf(text, sizeof text, "ID_MODEL_ID=%04x", spec.product);
+        std::snprintf(text, sizeof text, "ID_MODEL_ID=%04x", model.product);
         properties.push_back(text);
-        properties.push_back("ID_SERIAL=" + spec.serial);
+        properties.push_back("ID_SERIAL=" + model.serial);
     }
-    if (!spec.udevCalibration.empty())
-        properties.push_back("LIBINPUT_CALIBRATION_MATRIX=" + spec.udevCalibration);
+    if (!model.udevCalibration.empty())
+        properties.push_back("LIBINPUT_CALIBRATION_MATRIX=" + model.udevCalibration);
     return properties;
 }
 
@@ -170,13 +170,13 @@ std::vector<std::string> UdevProperties(const TouchscreenSpec &spec) {
 // input device it belongs to. For a device added while the system runs,
 // libinput takes the udev properties from the uevent, which umockdev builds
 // from this.
-std::string Description(int number, const TouchscreenSpec &spec) {
+std::string Description(int number, const TouchscreenModel &model) {
     const std::string n = std::to_string(number);
     std::ostringstream out;
     out << "P: /devices/virtual/input/input" << n << "/event" << n << "\n"
         << "N: input/event" << n << "\n"
         << "E: DEVNAME=/dev/input/event" << n << "\n";
-    for (const std::string &property : UdevProperties(spec))
+    for (const std::string &property : UdevProperties(model))
         out << "E: " << property << "\n";
     out << "E: MAJOR=" << InputMajor << "\n"
         << "E: MINOR=" << Minor(number) << "\n"
@@ -185,34 +185,34 @@ std::string Description(int number, const TouchscreenSpec &spec) {
         << "A: dev=" << InputMajor << ":" << Minor(number) << "\n"
         << "L: device=../../input" << n << "\n\n";
     char product[64];
-    std::snprintf(product, sizeof product, "%x/%x/%x/111", BusOf(spec), spec.usb ? spec.vendor : 0,
-                  spec.usb ? spec.product : 0);
+    std::snprintf(product, sizeof product, "%x/%x/%x/111", BusOf(model),
+                  model.usb ? model.vendor : 0, model.usb ? model.product : 0);
     out << "P: /devices/virtual/input/input" << n << "\n"
         << "E: ID_INPUT=1\n"
         << "E: ID_INPUT_TOUCHSCREEN=1\n"
-        << "E: NAME=\"" << spec.name << "\"\n"
+        << "E: NAME=\"" << model.name << "\"\n"
         << "E: PRODUCT=" << product << "\n"
         << "E: PROP=2\n"
         << "E: EV=b\n"
         << "E: KEY=400 0 0 0 0 0\n"
         << "E: SUBSYSTEM=input\n"
         << "E: TAGS=:seat:\n"
-        << "A: name=" << spec.name << "\n"
+        << "A: name=" << model.name << "\n"
         << "A: phys=\n"
-        << "A: uniq=" << (spec.usb ? spec.serial : "") << "\n"
+        << "A: uniq=" << (model.usb ? model.serial : "") << "\n"
         << "A: properties=2\n";
     char id[128];
     std::snprintf(id, sizeof id, "A: id/bustype=%04x\nA: id/vendor=%04x\nA: id/product=%04x\n",
-                  BusOf(spec), spec.usb ? spec.vendor : 0, spec.usb ? spec.product : 0);
+                  BusOf(model), model.usb ? model.vendor : 0, model.usb ? model.product : 0);
     out << id;
     return out.str();
 }
 
 // libudev takes a device for set up only with a record in its database;
 // umockdev 0.17 reads the machine's own, hence the private /run.
-void WriteUdevRecord(int number, const TouchscreenSpec &spec) {
+void WriteUdevRecord(int number, const TouchscreenModel &model) {
     std::string record = "I:1\n";
-    for (const std::string &property : UdevProperties(spec))
+    for (const std::string &property : UdevProperties(model))
         record += "E:" + property + "\n";
     record += "G:seat\nQ:seat\nV:1\n";
     const std::string name = "c" + std::to_string(InputMajor) + ":" + Minor(number);
@@ -284,20 +284,20 @@ std::vector<std::string> MockedInputEnvironment() {
             std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
 }
 
-MockedTouchscreen AddTouchscreen(int number, const TouchscreenSpec &spec, bool announce) {
+MockedTouchscreen AddTouchscreen(int number, const TouchscreenModel &model, bool announce) {
     UMockdevTestbed *testbed = Testbed();
     const std::string node = "/dev/input/event" + std::to_string(number);
     GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, Description(number, spec).c_str(), &error))
+    if (!umockdev_testbed_add_from_string(testbed, Description(number, model).c_str(), &error))
         Fail("umockdev took no description: " + std::string(error ? error->message : "?"));
     const std::string answers = MockedInputRoot() + "/event" + std::to_string(number) + ".ioctl";
-    std::ofstream(answers) << IoctlAnswers(node, spec);
+    std::ofstream(answers) << IoctlAnswers(node, model);
     if (!umockdev_testbed_load_ioctl(testbed, node.c_str(), answers.c_str(), &error))
         Fail("umockdev took no ioctl answers: " + std::string(error ? error->message : "?"));
-    WriteUdevRecord(number, spec);
+    WriteUdevRecord(number, model);
     MockedTouchscreen device;
     device.number = number;
-    device.spec = spec;
+    device.model = model;
     device.fd = umockdev_testbed_get_dev_fd(testbed, node.c_str());
     if (device.fd < 0)
         Fail("no events to write for " + node);
@@ -322,7 +322,7 @@ void RemoveTouchscreen(MockedTouchscreen &device) {
 }
 
 void FingerDown(MockedTouchscreen &device, int x, int y, int slot) {
-    if (!device.spec.multiTouch) {
+    if (!device.model.multiTouch) {
         Emit(device, {Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y), Event(EV_KEY, BTN_TOUCH, 1),
                       Event(EV_SYN, SYN_REPORT, 0)});
         return;
@@ -342,7 +342,7 @@ void FingerDown(MockedTouchscreen &device, int x, int y, int slot) {
 }
 
 void FingerUp(MockedTouchscreen &device, int slot) {
-    if (!device.spec.multiTouch) {
+    if (!device.model.multiTouch) {
         Emit(device, {Event(EV_KEY, BTN_TOUCH, 0), Event(EV_SYN, SYN_REPORT, 0)});
         return;
     }

@@ -10,7 +10,7 @@
 // events to it.
 
 // What the panel says of itself, and how it reads.
-struct TouchscreenSpec {
+struct TouchscreenModel {
     std::string name; // the kernel's name of the device
     int maxX;         // the raw range of its axes: 0 to maxX, 0 to maxY
     int maxY;
@@ -29,7 +29,7 @@ struct TouchscreenSpec {
 // One mocked device.
 struct MockedTouchscreen {
     int number = -1; // /dev/input/event<number>
-    TouchscreenSpec spec;
+    TouchscreenModel model;
     int fd = -1;      // where its events are written
     int tracking = 0; // the next multi-touch tracking id
     int down = 0;     // fingers down
@@ -55,7 +55,7 @@ std::string MockedInputRoot();
 // it is there from the start. A number once used cannot be used again
 // (umockdev 0.17): a panel plugged in again takes a new one, as the kernel
 // would give it.
-MockedTouchscreen AddTouchscreen(int number, const TouchscreenSpec &spec, bool announce);
+MockedTouchscreen AddTouchscreen(int number, const TouchscreenModel &model, bool announce);
 
 // Unplugs it: a uevent, and the device gone.
 void RemoveTouchscreen(MockedTouchscreen &device);

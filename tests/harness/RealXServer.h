@@ -5,7 +5,7 @@
 #include <vector>
 
 // A touch panel on a serial line, as the X.Org elographics driver reads it.
-struct PanelSpec {
+struct PanelModel {
     std::string name; // the input device's name
     int maxX;         // raw range 0 to maxX, 0 to maxY
     int maxY;
@@ -35,7 +35,7 @@ bool RealXServerAvailable(std::string &why);
 // (DUMMY0), and the panels, and waits until it accepts connections. The
 // screen may grow to `virtualSize` pixels square as monitors are added.
 // Aborts the test program if it cannot.
-RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels,
+RealXServer StartRealXServer(int width, int height, const std::vector<PanelModel> &panels,
                              int virtualSize = 0);
 
 // Gives `output` a mode of width by height pixels, without turning it on;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 
 // The arguments as they were given, to name a table's row.
 std::string CommandLine(const std::vector<std::string> &arguments) {
@@ -198,7 +198,7 @@ TEST_F(ApplyRunTest, ThePrintedConfigurationGivesTheSameMappingAtServerStart) {
     ASSERT_NE(option, std::string::npos) << config;
     std::string optionLine = config.substr(option, config.find('\n', option) + 1 - option);
 
-    PanelSpec configured = TenBitPanel;
+    PanelModel configured = TenBitPanel;
     configured.extraOptions = optionLine;
     UseOwnServer(1024, 768, {configured});
     EXPECT_NE(MatrixOf(TenBitPanel.name), identity);
@@ -212,8 +212,8 @@ TEST_F(ApplyRunTest, ThePrintedConfigurationGivesTheSameMappingAtServerStart) {
 
 // Which device: the one absolute pointer, or the one named; never a guess.
 TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
-    const PanelSpec a{"Panel A", 1023, 1023, ""};
-    const PanelSpec b{"Panel B", 1023, 1023, ""};
+    const PanelModel a{"Panel A", 1023, 1023, ""};
+    const PanelModel b{"Panel B", 1023, 1023, ""};
     UseOwnServer(1024, 768, {a, b});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     const std::vector<float> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -269,11 +269,11 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
 // Names are the devices' own: a number may be one device's id and another's
 // name, a name may hold what a terminal or xorg.conf would act on.
 TEST_F(ApplyRunTest, NamesFromTheServerAreTakenAtTheirWord) {
-    const PanelSpec panelA{"Panel A", 1023, 1023, ""};            // id 6
-    const PanelSpec six{"6", 1023, 1023, ""};                     // id 7
-    const PanelSpec bar{"Touch|Mouse", 1023, 1023, ""};           // id 8
-    const PanelSpec tab{"Tab\tpanel", 1023, 1023, ""};            // id 9
-    const PanelSpec evil{"Evil\x1b]0;owned\x07", 1023, 1023, ""}; // id 10
+    const PanelModel panelA{"Panel A", 1023, 1023, ""};            // id 6
+    const PanelModel six{"6", 1023, 1023, ""};                     // id 7
+    const PanelModel bar{"Touch|Mouse", 1023, 1023, ""};           // id 8
+    const PanelModel tab{"Tab\tpanel", 1023, 1023, ""};            // id 9
+    const PanelModel evil{"Evil\x1b]0;owned\x07", 1023, 1023, ""}; // id 10
     UseOwnServer(1024, 768, {panelA, six, bar, tab, evil});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     // clang-format off

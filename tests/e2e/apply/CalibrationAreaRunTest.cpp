@@ -17,7 +17,7 @@
 
 namespace {
 
-const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 
 // The monitor a test adds beside the server's own DUMMY0 (1024x768).
 constexpr ScreenArea Dummy0{0, 0, 1024, 768};

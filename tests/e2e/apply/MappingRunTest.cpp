@@ -15,7 +15,7 @@
 
 namespace {
 
-const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // The panel's real raw readings at the edges of the monitor it is mapped
@@ -158,7 +158,7 @@ TEST_F(MappingRunTest, ThePrintedConfigurationAtServerStartIsTheDataFilesMapping
     ASSERT_EQ(Apply({"--print-config", "zelcalpu"}, &err, &config).status, 0) << err;
     std::size_t option = config.find("\tOption \"TransformationMatrix\"");
     ASSERT_NE(option, std::string::npos) << config;
-    PanelSpec configured = TenBitPanel;
+    PanelModel configured = TenBitPanel;
     configured.extraOptions = config.substr(option, config.find('\n', option) + 1 - option);
     TearDown();
     UseOwnServer(1024, 768, {configured});

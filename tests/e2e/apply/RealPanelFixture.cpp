@@ -19,12 +19,12 @@ namespace {
 
 struct SharedServer {
     int width, height;
-    std::vector<PanelSpec> panels;
+    std::vector<PanelModel> panels;
     RealXServer server;
 };
 std::unique_ptr<SharedServer> shared;
 
-bool SamePanels(const std::vector<PanelSpec> &a, const std::vector<PanelSpec> &b) {
+bool SamePanels(const std::vector<PanelModel> &a, const std::vector<PanelModel> &b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -78,7 +78,7 @@ void RealPanelFixture::TearDownTestSuite() {
     shared.reset();
 }
 
-void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelSpec> &panels) {
+void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelModel> &panels) {
     if (!shared || shared->width != width || shared->height != height ||
         !SamePanels(shared->panels, panels)) {
         TearDownTestSuite();
@@ -91,7 +91,7 @@ void RealPanelFixture::UseServer(int width, int height, const std::vector<PanelS
     Connect();
 }
 
-void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels,
+void RealPanelFixture::UseOwnServer(int width, int height, const std::vector<PanelModel> &panels,
                                     int virtualSize) {
     own = StartRealXServer(width, height, panels, virtualSize);
     server = &own;

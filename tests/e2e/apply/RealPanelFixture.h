@@ -47,10 +47,10 @@ class RealPanelFixture : public ::testing::Test {
 
     // A server of that size with these panels, shared by the tests of a suite
     // that ask for the same; started on first use.
-    void UseServer(int width, int height, const std::vector<PanelSpec> &panels);
+    void UseServer(int width, int height, const std::vector<PanelModel> &panels);
     // A server of its own, stopped at the end of the test; its screen may
     // grow to `virtualSize` pixels square as monitors are added.
-    void UseOwnServer(int width, int height, const std::vector<PanelSpec> &panels,
+    void UseOwnServer(int width, int height, const std::vector<PanelModel> &panels,
                       int virtualSize = 0);
     // A server started otherwise (with kernel touchscreens, say), of the
     // test's own.

@@ -18,7 +18,7 @@
 
 namespace {
 
-const PanelSpec TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 using WatchRunTest = RealPanelFixture;
@@ -298,8 +298,8 @@ TEST_F(WatchRunTest, WithResetItKeepsTheMappingAloneApplied) {
 // touch this one's matrix, which another program changed meanwhile; this
 // one coming back is.
 TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
-    const PanelSpec a{"Panel A", 1023, 1023, ""};
-    const PanelSpec b{"Panel B", 1023, 1023, ""};
+    const PanelModel a{"Panel A", 1023, 1023, ""};
+    const PanelModel b{"Panel B", 1023, 1023, ""};
     UseOwnServer(1024, 768, {a, b});
     WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
     StartWatcher({"--watch", "-v", "--device", "Panel A", "zelcalpu"});

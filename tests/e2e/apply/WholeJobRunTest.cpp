@@ -51,8 +51,8 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         if (IsSkipped())
             return;
         const Job &c = GetParam();
-        const PanelSpec panel{"Zelcal test panel", int(c.profile.PanelXmax),
-                              int(c.profile.PanelYmax), ""};
+        const PanelModel panel{"Zelcal test panel", int(c.profile.PanelXmax),
+                               int(c.profile.PanelYmax), ""};
         if (!TwoMonitors()) {
             UseServer(c.layout.width, c.layout.height, {panel});
             area = {0, 0, W, H};

@@ -28,11 +28,11 @@ void KernelFixture::TearDown() {
             RemoveTouchscreen(device);
 }
 
-MockedTouchscreen &KernelFixture::Plug(const TouchscreenSpec &spec, bool announce) {
+MockedTouchscreen &KernelFixture::Plug(const TouchscreenModel &model, bool announce) {
     // umockdev cannot take a number again, even in a later test: the
     // numbers go on across the program.
     static int next = 20;
-    devices.push_back(AddTouchscreen(next++, spec, announce));
+    devices.push_back(AddTouchscreen(next++, model, announce));
     return devices.back();
 }
 
@@ -40,17 +40,17 @@ void KernelFixture::Unplug(MockedTouchscreen &device) {
     RemoveTouchscreen(device);
 }
 
-void KernelFixture::UseKernelServer(KernelServerSpec spec) {
+void KernelFixture::UseKernelServer(KernelServerSetup setup) {
     for (const MockedTouchscreen &device : devices) {
         if (device.fd < 0)
             continue;
-        spec.devices.push_back(device.number);
-        spec.names.push_back(device.spec.name);
+        setup.devices.push_back(device.number);
+        setup.names.push_back(device.model.name);
     }
-    UseStartedServer(StartKernelInputServer(spec), spec.width, spec.height);
+    UseStartedServer(StartKernelInputServer(setup), setup.width, setup.height);
     for (const MockedTouchscreen &device : devices)
         if (device.fd >= 0) {
-            ASSERT_GE(WaitForDevice(device.spec.name), 0) << device.spec.name;
+            ASSERT_GE(WaitForDevice(device.model.name), 0) << device.model.name;
         }
 }
 
@@ -97,8 +97,8 @@ int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &rang
                                 const ScreenArea &area, const char *when) {
     const LandingSpread spread = SpreadOfLandings(
         area, {0.03, 0.35, 0.65, 0.97}, {0.03, 0.5, 0.97}, [&](double x, double y) {
-            return TouchAt(device, RawX(range, x, area, device.spec.maxX),
-                           RawY(range, y, area, device.spec.maxY));
+            return TouchAt(device, RawX(range, x, area, device.model.maxX),
+                           RawY(range, y, area, device.model.maxY));
         });
     if (!spread.allLanded) {
         ADD_FAILURE() << "a touch made no press";
@@ -120,7 +120,8 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
             << StandardError(run);
         double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
         double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
-        Tap(device, RawX(range, x, area, device.spec.maxX), RawY(range, y, area, device.spec.maxY));
+        Tap(device, RawX(range, x, area, device.model.maxX),
+            RawY(range, y, area, device.model.maxY));
     }
     auto end = WaitForEnd(run);
     ASSERT_TRUE(end && end->exited);

@@ -27,12 +27,12 @@ class KernelFixture : public RealPanelFixture {
 
     // Presents a touchscreen before the server starts (`announce` false) or
     // while it runs, as a panel plugged in.
-    MockedTouchscreen &Plug(const TouchscreenSpec &spec, bool announce = false);
+    MockedTouchscreen &Plug(const TouchscreenModel &model, bool announce = false);
     // Unplugs it; it may be plugged in again under a new number.
     void Unplug(MockedTouchscreen &device);
 
     // Starts the server with the touchscreens plugged so far.
-    void UseKernelServer(KernelServerSpec spec);
+    void UseKernelServer(KernelServerSetup setup);
 
     // Waits until the server has the device of that name enabled and
     // attached, and returns its id; -1 if it never came.

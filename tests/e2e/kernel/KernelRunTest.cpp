@@ -17,26 +17,26 @@ const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 const TrueRange Worn{60, 980, 30, 1010};
 const ScreenArea Whole{0, 0, 1024, 768};
 
-TouchscreenSpec UsbPanel(const char *name = "Zelcal USB Touchscreen", bool multiTouch = false) {
-    TouchscreenSpec spec;
-    spec.name = name;
-    spec.maxX = spec.maxY = 1023;
-    spec.multiTouch = multiTouch;
-    return spec;
+TouchscreenModel UsbPanel(const char *name = "Zelcal USB Touchscreen", bool multiTouch = false) {
+    TouchscreenModel model;
+    model.name = name;
+    model.maxX = model.maxY = 1023;
+    model.multiTouch = multiTouch;
+    return model;
 }
 
-KernelServerSpec Hotplug(const std::string &classes = "") {
-    KernelServerSpec spec;
-    spec.hotplug = true;
-    spec.classes = classes;
-    return spec;
+KernelServerSetup Hotplug(const std::string &classes = "") {
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    setup.classes = classes;
+    return setup;
 }
 
 // A second touchscreen, told apart from the first by its name and serial.
-TouchscreenSpec OtherUsbPanel() {
-    TouchscreenSpec spec = UsbPanel("Zelcal Other Touchscreen");
-    spec.serial = "ZC0002";
-    return spec;
+TouchscreenModel OtherUsbPanel() {
+    TouchscreenModel model = UsbPanel("Zelcal Other Touchscreen");
+    model.serial = "ZC0002";
+    return model;
 }
 
 class KernelRunTest : public KernelFixture {
@@ -63,9 +63,9 @@ class PrintedConfigTest : public KernelFixture,
 // the finger with no run of zelcal-apply; also where libinput has a
 // calibration of its own from udev, which the matrix composes with.
 TEST_P(PrintedConfigTest, TheInstalledConfigurationHoldsAfterARestart) {
-    TouchscreenSpec spec = UsbPanel();
-    spec.udevCalibration = GetParam();
-    MockedTouchscreen &panel = Plug(spec);
+    TouchscreenModel model = UsbPanel();
+    model.udevCalibration = GetParam();
+    MockedTouchscreen &panel = Plug(model);
     UseKernelServer(Hotplug());
     if (HasFatalFailure())
         return;
@@ -81,7 +81,7 @@ TEST_P(PrintedConfigTest, TheInstalledConfigurationHoldsAfterARestart) {
     UseKernelServer(Hotplug(config));
     if (HasFatalFailure())
         return;
-    EXPECT_NE(MatrixOf(spec.name), Identity);
+    EXPECT_NE(MatrixOf(model.name), Identity);
     EXPECT_LE(WorstLanding(panel, Worn, Whole, "after the restart"), CalibratedBound);
 }
 
@@ -201,7 +201,7 @@ TEST_F(KernelRunTest, AnotherTouchscreenPluggedInChangesNothing) {
     AttachDevice(DeviceId(name));
     ASSERT_TRUE(KeptUp({"--device", name, "zelcalpu"}, name));
     SetMatrix(name, Identity);
-    const TouchscreenSpec other = OtherUsbPanel();
+    const TouchscreenModel other = OtherUsbPanel();
     HeardOf(dpy, [&] {
         Plug(other, true);
         ASSERT_GE(WaitForDevice(other.name), 0);
@@ -220,7 +220,7 @@ TEST_F(KernelRunTest, AnotherTouchscreenWithoutDeviceIsSaidOf) {
         return;
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
     const std::vector<float> applied = MatrixOf(name);
-    const TouchscreenSpec other = OtherUsbPanel();
+    const TouchscreenModel other = OtherUsbPanel();
     Plug(other, true);
     ASSERT_GE(WaitForDevice(other.name), 0);
     std::vector<std::string> lines = SaidLines(1, true);

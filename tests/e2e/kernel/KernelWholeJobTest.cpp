@@ -14,7 +14,7 @@ constexpr int CalibratedBound = 2;
 struct KernelJob {
     const char *what;
     const PanelProfile &profile;
-    TouchscreenSpec panel;
+    TouchscreenModel panel;
     TrueRange range;     // where the panel really reads at the touch monitor's edges
     const char *oldFile; // the calibration in effect, flag 0
     bool secondMonitor;  // the touch monitor DUMMY1 below DUMMY0, not primary
@@ -51,13 +51,13 @@ class KernelWholeJobTest : public KernelFixture, public ::testing::WithParamInte
 TEST_P(KernelWholeJobTest, ACalibratedPanelLandsUnderTheFinger) {
     const KernelJob &c = GetParam();
     MockedTouchscreen &panel = Plug(c.panel);
-    KernelServerSpec spec;
-    spec.virtualSize = 2400;
+    KernelServerSetup setup;
+    setup.virtualSize = 2400;
     // A USB panel is added by the server itself; the older driver is given a
     // section of its own.
-    spec.hotplug = c.driver == KernelDriver::Libinput;
-    spec.driver = c.driver;
-    UseKernelServer(spec);
+    setup.hotplug = c.driver == KernelDriver::Libinput;
+    setup.driver = c.driver;
+    UseKernelServer(setup);
     if (HasFatalFailure())
         return;
     ScreenArea area{0, 0, 1024, 768};
@@ -89,19 +89,19 @@ TEST_P(KernelWholeJobTest, ACalibratedPanelLandsUnderTheFinger) {
         const std::string when =
             "calibration " + std::to_string(round + 1) + ", " + ReadWholeFile(dataPath);
         EXPECT_LE(WorstLanding(panel, c.range, area, when.c_str()), CalibratedBound) << when;
-        EXPECT_EQ(PrintedMatrix(ApplyArguments()), MatrixOf(panel.spec.name)) << when;
+        EXPECT_EQ(PrintedMatrix(ApplyArguments()), MatrixOf(panel.model.name)) << when;
     }
 }
 
-TouchscreenSpec Panel(const char *name, int max, bool multiTouch = false, bool usb = true,
-                      const char *udevCalibration = "") {
-    TouchscreenSpec spec;
-    spec.name = name;
-    spec.maxX = spec.maxY = max;
-    spec.multiTouch = multiTouch;
-    spec.usb = usb;
-    spec.udevCalibration = udevCalibration;
-    return spec;
+TouchscreenModel Panel(const char *name, int max, bool multiTouch = false, bool usb = true,
+                       const char *udevCalibration = "") {
+    TouchscreenModel model;
+    model.name = name;
+    model.maxX = model.maxY = max;
+    model.multiTouch = multiTouch;
+    model.usb = usb;
+    model.udevCalibration = udevCalibration;
+    return model;
 }
 
 // clang-format off

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 // Measured on sway 1.7: the output's turn of the panel's normalised
@@ -52,11 +53,11 @@ int NoteXError(Display *dpy, XErrorEvent *error) {
 void SwayFixture::SetUp() {
     KernelFixture::SetUp();
     XSetErrorHandler(NoteXError);
-    const std::string command = "rm -rf '" + RulesDir() + "' && mkdir -p '" + RulesDir() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    panelSpec.name = "Zelcal USB Touchscreen";
-    panelSpec.maxX = panelSpec.maxY = 4095;
-    panelSpec.multiTouch = true;
+    std::filesystem::remove_all(RulesDir());
+    ASSERT_TRUE(std::filesystem::create_directories(RulesDir()));
+    panelModel.name = "Zelcal USB Touchscreen";
+    panelModel.maxX = panelModel.maxY = 4095;
+    panelModel.multiTouch = true;
 }
 
 void SwayFixture::TearDown() {
@@ -76,7 +77,7 @@ std::string SwayFixture::RulesDir() {
 void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted) {
     outputs = wanted;
     if (!panel)
-        panel = &Plug(panelSpec);
+        panel = &Plug(panelModel);
     sway = StartSway(outputs);
     ASSERT_TRUE(WaitForSwayTouch(sway)) << "sway never had the panel";
     xw = XOpenDisplay(sway.display.c_str());
@@ -177,11 +178,11 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
 }
 
 void SwayFixture::Replug() {
-    TouchscreenSpec spec = panel->spec;
-    spec.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
+    TouchscreenModel model = panel->model;
+    model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
     Unplug(*panel);
     ASSERT_TRUE(WaitForSwayTouch(sway, 0));
-    panel = &Plug(spec, true);
+    panel = &Plug(model, true);
     ASSERT_TRUE(WaitForSwayTouch(sway));
 }
 
@@ -208,15 +209,15 @@ std::optional<PixelLanding> SwayFixture::TouchAt(int x, int y) {
 void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
                          const SwayTransform &transform, const TrueRange &range, int &x,
                          int &y) const {
-    const double max = panel->spec.maxX + 1.0;
+    const double max = panel->model.maxX + 1.0;
     // Where the worn panel reads, in the output's frame, normalised.
     const double qx = (px - area.x) / area.width, qy = (py - area.y) / area.height;
     const double u = (range.left + qx * (range.right - range.left)) / max;
     const double v = (range.top + qy * (range.bottom - range.top)) / max;
     double nx, ny;
     Unturn(transform, u, v, nx, ny);
-    x = std::clamp(static_cast<int>(std::lround(nx * max)), 0, panel->spec.maxX);
-    y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->spec.maxY);
+    x = std::clamp(static_cast<int>(std::lround(nx * max)), 0, panel->model.maxX);
+    y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->model.maxY);
 }
 
 int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &transform,

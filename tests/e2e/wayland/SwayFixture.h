@@ -82,7 +82,7 @@ class SwayFixture : public KernelFixture {
 
     SwayCompositor sway;
     std::vector<SwayOutput> outputs;
-    TouchscreenSpec panelSpec;
+    TouchscreenModel panelModel;
     MockedTouchscreen *panel = nullptr;
     Display *xw = nullptr; // the test's own client on Xwayland
     Window catcher = None; // its window, which takes the touches

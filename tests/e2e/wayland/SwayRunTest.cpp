@@ -174,7 +174,7 @@ TEST_F(SwayRunTest, OneRuleForThePanelAlone) {
     EXPECT_EQ(PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX"),
               "1.00097752 0 0 0 1.00097752 0");
     // Another touchscreen, of another name, is not the rule's.
-    TouchscreenSpec other = panelSpec;
+    TouchscreenModel other = panelModel;
     other.name = "Zelcal Other Touchscreen";
     other.serial = "ZC0002";
     MockedTouchscreen &second = Plug(other, true);

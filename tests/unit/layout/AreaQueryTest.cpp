@@ -11,7 +11,7 @@
 namespace {
 
 // A monitor as the server lists it: its name, place, flag and outputs.
-struct MonitorSpec {
+struct GivenMonitor {
     std::string name;
     ScreenArea area;
     bool primary;
@@ -20,7 +20,7 @@ struct MonitorSpec {
 
 // An output, on (`crtc` its CRTC's id, showing `area` turned by
 // `rotation`) or off (crtc 0).
-struct OutputSpec {
+struct GivenOutput {
     unsigned long id;
     std::string name;
     unsigned long crtc;
@@ -36,25 +36,25 @@ struct Screen1824 {
     std::vector<Output> outputs;
     std::vector<Crtc> crtcs;
 
-    Screen1824(const std::vector<MonitorSpec> &given, const std::vector<OutputSpec> &outputSpecs,
+    Screen1824(const std::vector<GivenMonitor> &given, const std::vector<GivenOutput> &givenOutputs,
                unsigned long primaryOutput = 0, const std::string &recorded = "") {
-        for (const MonitorSpec &spec : given) {
+        for (const GivenMonitor &one : given) {
             Monitor monitor{};
-            monitor.area = spec.area;
-            monitor.primary = spec.primary;
-            std::snprintf(monitor.name, sizeof monitor.name, "%s", spec.name.c_str());
-            for (unsigned long output : spec.outputs)
+            monitor.area = one.area;
+            monitor.primary = one.primary;
+            std::snprintf(monitor.name, sizeof monitor.name, "%s", one.name.c_str());
+            for (unsigned long output : one.outputs)
                 monitor.outputs[monitor.outputCount++] = output;
             monitors.push_back(monitor);
         }
-        for (const OutputSpec &spec : outputSpecs) {
+        for (const GivenOutput &one : givenOutputs) {
             Output output{};
-            output.id = spec.id;
-            output.crtc = spec.crtc;
-            std::snprintf(output.name, sizeof output.name, "%s", spec.name.c_str());
+            output.id = one.id;
+            output.crtc = one.crtc;
+            std::snprintf(output.name, sizeof output.name, "%s", one.name.c_str());
             outputs.push_back(output);
-            if (spec.crtc)
-                crtcs.push_back({spec.crtc, spec.area, spec.rotation});
+            if (one.crtc)
+                crtcs.push_back({one.crtc, one.area, one.rotation});
         }
         layout.screenWidth = 1824;
         layout.screenHeight = 768;
@@ -71,13 +71,13 @@ struct Screen1824 {
 };
 
 constexpr ScreenArea LeftArea{0, 0, 1024, 768}, RightArea{1024, 0, 800, 600};
-const OutputSpec Hdmi{61, "HDMI-1", 41, LeftArea, RR_Rotate_0};
-const OutputSpec Dp{62, "DP-1", 42, RightArea, RR_Rotate_90};
-const OutputSpec Off{63, "DP-2", 0, {}, 0};
+const GivenOutput Hdmi{61, "HDMI-1", 41, LeftArea, RR_Rotate_0};
+const GivenOutput Dp{62, "DP-1", 42, RightArea, RR_Rotate_90};
+const GivenOutput Off{63, "DP-2", 0, {}, 0};
 
 struct QueryCase {
     const char *what;
-    std::vector<MonitorSpec> monitors;
+    std::vector<GivenMonitor> monitors;
     unsigned long primaryOutput;
     std::string recorded;
     const char *wanted; // --output, or nullptr
@@ -116,9 +116,9 @@ TEST_P(AreaQueryTest, TheRuleOverWhatTheServerSays) {
     EXPECT_EQ(place.recordAbsent, c.recordAbsent);
 }
 
-const MonitorSpec HdmiMonitor{"HDMI-1", LeftArea, false, {61}};
-const MonitorSpec DpMonitor{"DP-1", RightArea, false, {62}};
-const MonitorSpec Tiny{"TINY", {0, 0, 1, 1}, true, {}};
+const GivenMonitor HdmiMonitor{"HDMI-1", LeftArea, false, {61}};
+const GivenMonitor DpMonitor{"DP-1", RightArea, false, {62}};
+const GivenMonitor Tiny{"TINY", {0, 0, 1, 1}, true, {}};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Layouts, AreaQueryTest, ::testing::Values(
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AreaQueryTest, ::testing::Values(
 // However many monitors there are, every one of them counts: the record
 // names the last of seventy.
 TEST(AreaQueryManyTest, EveryMonitorCountsHoweverMany) {
-    std::vector<MonitorSpec> monitors;
+    std::vector<GivenMonitor> monitors;
     for (int i = 0; i < 70; ++i)
         monitors.push_back(
             {"M" + std::to_string(i), {(i % 16) * 100, (i / 16) * 100, 64, 64}, false, {}});
