@@ -4,10 +4,8 @@
 #include "WaitFor.h"
 #include "XServerStart.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,14 +82,6 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
 }
 
 void StopNestedWeston(NestedWeston &weston) {
-    if (weston.pid > 0) {
-        kill(weston.pid, SIGTERM);
-        waitpid(weston.pid, nullptr, 0);
-    }
-    weston.pid = -1;
-    if (!weston.dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(weston.dir, ignored);
-    }
-    weston.dir.clear();
+    EndTestServer(weston.pid);
+    RemoveServerFolder(weston.dir);
 }

@@ -3,14 +3,11 @@
 #include "XServerStart.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,7 +89,7 @@ std::string DummyScreenSections(int width, int height, int virtualSize) {
 
 namespace {
 
-std::string Config(int width, int height, int virtualSize, const std::vector<PanelSpec> &panels,
+std::string Config(int width, int height, int virtualSize, const std::vector<PanelModel> &panels,
                    const RealXServer &server) {
     std::string text = "Section \"ServerFlags\"\n"
                        "  Option \"AutoAddDevices\" \"false\"\n"
@@ -102,7 +99,7 @@ std::string Config(int width, int height, int virtualSize, const std::vector<Pan
                        DummyScreenSections(width, height, virtualSize);
     std::string layout = "Section \"ServerLayout\"\n  Identifier \"layout\"\n  Screen \"screen\"\n";
     for (std::size_t i = 0; i < panels.size(); ++i) {
-        const PanelSpec &panel = panels[i];
+        const PanelModel &panel = panels[i];
         text += "Section \"InputDevice\"\n"
                 "  Identifier \"" +
                 panel.name +
@@ -144,7 +141,7 @@ bool RealXServerAvailable(std::string &why) {
     return false;
 }
 
-RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec> &panels,
+RealXServer StartRealXServer(int width, int height, const std::vector<PanelModel> &panels,
                              int virtualSize) {
     RealXServer server;
     char dir[] = "/tmp/zelcal-xorg.XXXXXX";
@@ -169,22 +166,14 @@ RealXServer StartRealXServer(int width, int height, const std::vector<PanelSpec>
 }
 
 void StopRealXServer(RealXServer &server) {
-    if (server.pid > 0) {
-        kill(server.pid, SIGTERM);
-        waitpid(server.pid, nullptr, 0);
-        server.pid = -1;
-    }
+    EndTestServer(server.pid);
     for (int fd : server.panels)
         close(fd);
     for (int fd : server.lines)
         close(fd);
     server.panels.clear();
     server.lines.clear();
-    if (!server.dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(server.dir, ignored);
-    }
-    server.dir.clear();
+    RemoveServerFolder(server.dir);
 }
 
 std::string AddMode(const RealXServer &server, const std::string &output, int width, int height) {

@@ -7,7 +7,6 @@
 #include "XServerStart.h"
 
 #include <X11/Xlib.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -152,16 +151,8 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs) {
 }
 
 void StopSway(SwayCompositor &sway) {
-    if (sway.pid > 0) {
-        kill(sway.pid, SIGTERM);
-        waitpid(sway.pid, nullptr, 0);
-        sway.pid = -1;
-    }
-    if (!sway.dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(sway.dir, ignored);
-    }
-    sway.dir.clear();
+    EndTestServer(sway.pid);
+    RemoveServerFolder(sway.dir);
 }
 
 std::string Swaymsg(const SwayCompositor &sway, const std::vector<std::string> &arguments,

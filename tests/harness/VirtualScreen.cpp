@@ -2,9 +2,7 @@
 
 #include "XServerStart.h"
 
-#include <csignal>
 #include <map>
-#include <sys/wait.h>
 #include <utility>
 
 namespace {
@@ -32,11 +30,7 @@ VirtualScreen StartVirtualScreen(int width, int height, const std::string &secon
 }
 
 void StopVirtualScreen(VirtualScreen &screen) {
-    if (screen.pid <= 0)
-        return;
-    kill(screen.pid, SIGTERM);
-    waitpid(screen.pid, nullptr, 0);
-    screen.pid = -1;
+    EndTestServer(screen.pid);
 }
 
 const VirtualScreen &SharedVirtualScreen(int width, int height) {

@@ -23,3 +23,11 @@ void BecomeTestServer();
 // in the message.
 StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint,
                            const std::vector<std::string> &environment = {});
+
+// Ends a server (or compositor) started for a test, if it still runs, and
+// waits for it, so that its display is free for the next; `pid` is then -1.
+void EndTestServer(pid_t &pid);
+
+// Removes a test server's own folder with everything in it, if it has one;
+// `dir` is then empty.
+void RemoveServerFolder(std::string &dir);
