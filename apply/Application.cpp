@@ -10,8 +10,6 @@
 #include "mapping/ServerSurvey.h"
 #include "text/PrintableText.h"
 
-#include <cstring>
-
 namespace {
 
 ServerSurvey survey{};
@@ -29,8 +27,7 @@ void Survey(Display *d, const ApplyOptions &options) {
 // there and for the next run to keep to.
 void Record(Display *d, const ApplyOptions &options, const CalibrationPlace &place,
             const InputDevice &panel) {
-    const char *recorded = survey.layout.recorded;
-    if (place.name[0] && (options.output || !recorded[0]) && std::strcmp(recorded, place.name) != 0)
+    if (MonitorToRecord(survey.layout, options, place))
         WriteMonitorRecord(d, survey.monitorRecord, place.name);
     if (survey.recordedPanel != panel.id)
         WritePanelRecord(d, survey.panelRecord, panel.id);

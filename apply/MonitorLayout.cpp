@@ -4,6 +4,7 @@
 #include "text/PrintableText.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -73,4 +74,10 @@ bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, Map
                       PrintableText(place.name).text, a.width, a.height, a.x, a.y,
                       place.screenWidth, place.screenHeight, orientation, why);
     return true;
+}
+
+bool MonitorToRecord(const ScreenLayout &screen, const ApplyOptions &options,
+                     const CalibrationPlace &place) {
+    return options.profile && place.name[0] && (options.output || !screen.recorded[0]) &&
+           std::strcmp(screen.recorded, place.name) != 0;
 }

@@ -19,3 +19,10 @@ struct MappedMonitor {
 // the candidates (and the outputs, for a name not found).
 bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, MappedMonitor &monitor,
                     char *layout, std::size_t size, ApplyProblem &problem);
+
+// Whether `place` is to be recorded as the program's monitor: the one the
+// user chose with --output, or the first mapping where nothing is recorded.
+// A fallback, used while the recorded monitor is away, is not: the record
+// keeps the user's choice for when it comes back.
+bool MonitorToRecord(const ScreenLayout &screen, const ApplyOptions &options,
+                     const CalibrationPlace &place);

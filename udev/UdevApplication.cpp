@@ -80,12 +80,6 @@ const KernelPanel &ChooseKernelPanel(const KernelPanels &list, const char *wante
     }
 }
 
-// The rule, in memory.
-struct RuleText {
-    char *text = nullptr;
-    std::size_t length = 0;
-};
-
 // Runs udevadm with these arguments, from where Debian keeps it; whether it
 // ended well.
 bool Udevadm(const char *const *arguments) {
@@ -135,7 +129,7 @@ void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpe
     // compositor turns the touch with it after libinput's matrix.
     ServerSurvey survey{};
     SurveyRequest request;
-    request.program = options.profile ? options.profile->programName : nullptr;
+    request.program = options.profile->programName;
     request.names = true;
     request.outputs = true;
     SurveyServer(d, request, survey);
@@ -151,34 +145,33 @@ void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpe
         Fail("cannot ask udev for the input devices");
     const KernelPanel &panel = ChooseKernelPanel(list, options.device);
 
-    RuleText rule;
-    std::FILE *text = open_memstream(&rule.text, &rule.length);
+    char *rule = nullptr;
+    std::size_t length = 0;
+    std::FILE *text = open_memstream(&rule, &length);
     if (!text)
         Fail("out of memory");
-    bool written = WriteUdevRule(options.printConfig ? stdout : text, panel, calibration.source,
-                                 layout, matrix);
+    bool written = WriteUdevRule(text, panel, calibration.source, layout, matrix);
     std::fclose(text);
     if (!written)
         Fail("the name or serial of '%s' cannot stand in a udev rule",
              PrintableText(panel.name).text);
     if (options.printConfig) {
-        std::free(rule.text);
+        std::fwrite(rule, 1, length, stdout);
+        std::free(rule);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
     }
 
     char path[PATH_MAX];
     std::snprintf(path, sizeof path, "%s/99-%s.rules", ZELCAL_UDEV_RULES_DIR,
-                  options.profile ? options.profile->programName : "zelcal-reset");
-    if (int error = ReplaceFileAtomically(path, rule.text, rule.length))
+                  options.profile->programName);
+    if (int error = ReplaceFileAtomically(path, rule, length))
         Fail("cannot write %s: %s", path, std::strerror(error));
-    std::free(rule.text);
+    std::free(rule);
     // Where the panel is calibrated, for the calibration programs on
     // Xwayland to calibrate there too.
-    const CalibrationPlace &place = monitor.place;
-    if (options.profile && place.name[0] && (options.output || !survey.layout.recorded[0]) &&
-        std::strcmp(survey.layout.recorded, place.name) != 0) {
-        WriteMonitorRecord(d, survey.monitorRecord, place.name);
+    if (MonitorToRecord(survey.layout, options, monitor.place)) {
+        WriteMonitorRecord(d, survey.monitorRecord, monitor.place.name);
         XSync(d, False);
     }
     const Printable name = PrintableText(panel.name);
