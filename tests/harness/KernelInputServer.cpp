@@ -60,10 +60,7 @@ RealXServer StartKernelInputServer(const KernelServerSetup &setup) {
     if (!KernelInputServerAvailable(why))
         Fail(why);
     RealXServer server;
-    char dir[] = "/tmp/zelcal-xorg.XXXXXX";
-    if (!mkdtemp(dir))
-        Fail("no temporary folder");
-    server.dir = dir;
+    server.dir = MakeServerFolder("xorg");
     const std::string config = server.dir + "/xorg.conf";
     const std::string configDir = server.dir + "/xorg.conf.d";
     std::ofstream(config) << Config(setup);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,11 +23,7 @@ namespace {
 NestedWeston StartNestedWeston(const std::string &hostDisplay,
                                const std::vector<std::string> &transforms) {
     NestedWeston weston;
-    char dir[] = "/tmp/zelcal-weston.XXXXXX";
-    if (!mkdtemp(dir))
-        Fail(weston, "no temporary folder");
-    weston.dir = dir;
-    chmod(dir, 0700);
+    weston.dir = MakeServerFolder("weston");
     std::ofstream config(weston.dir + "/weston.ini");
     config << "[core]\nxwayland=true\n";
     for (std::size_t i = 0; i < transforms.size(); ++i)

@@ -144,10 +144,7 @@ bool RealXServerAvailable(std::string &why) {
 RealXServer StartRealXServer(int width, int height, const std::vector<PanelModel> &panels,
                              int virtualSize) {
     RealXServer server;
-    char dir[] = "/tmp/zelcal-xorg.XXXXXX";
-    if (!mkdtemp(dir))
-        Fail("no temporary folder");
-    server.dir = dir;
+    server.dir = MakeServerFolder("xorg");
     for (std::size_t i = 0; i < panels.size(); ++i)
         OpenPanel(server);
     const std::string config = server.dir + "/xorg.conf";

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,11 +70,7 @@ std::string Run(const std::vector<std::string> &command,
 
 SwayCompositor StartSway(const std::vector<SwayOutput> &outputs) {
     SwayCompositor sway;
-    char dir[] = "/tmp/zelcal-sway.XXXXXX";
-    if (!mkdtemp(dir))
-        Fail(sway, "no temporary folder");
-    sway.dir = dir;
-    chmod(dir, 0700);
+    sway.dir = MakeServerFolder("sway");
     std::ofstream(sway.dir + "/sway.conf") << Config(outputs);
 
     std::vector<std::string> environment = {

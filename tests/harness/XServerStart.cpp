@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -75,6 +76,13 @@ StartedServer StartXServer(const std::vector<std::string> &command, const std::s
     }
     close(ready[0]);
     return {pid, ":" + number};
+}
+
+std::string MakeServerFolder(const char *kind) {
+    std::string templ = std::string("/tmp/zelcal-") + kind + ".XXXXXX";
+    if (!mkdtemp(templ.data()))
+        Fail(kind, std::string("no folder of its own: ") + std::strerror(errno));
+    return templ;
 }
 
 void EndTestServer(pid_t &pid) {

@@ -24,6 +24,11 @@ void BecomeTestServer();
 StartedServer StartXServer(const std::vector<std::string> &command, const std::string &hint,
                            const std::vector<std::string> &environment = {});
 
+// Makes a folder of its own for a test server of this `kind` ("xorg",
+// "sway"), which only root may enter, and returns its path. Aborts the test
+// program if it cannot.
+std::string MakeServerFolder(const char *kind);
+
 // Ends a server (or compositor) started for a test, if it still runs, and
 // waits for it, so that its display is free for the next; `pid` is then -1.
 void EndTestServer(pid_t &pid);
