@@ -1,10 +1,10 @@
 #include "Application.h"
 
-#include "MonitorLayout.h"
-#include "PanelChoice.h"
 #include "TransformationProperty.h"
 #include "XErrorCatch.h"
 #include "XorgConfigText.h"
+#include "job/MonitorLayout.h"
+#include "job/PanelChoice.h"
 #include "mapping/MappingRecord.h"
 #include "mapping/PanelMapping.h"
 #include "mapping/ServerSurvey.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ApplyProblem.h"
-#include "CalibrationSource.h"
-#include "CommandLine.h"
 #include "input/InputDevice.h"
 #include "input/XIRequests.h"
+#include "job/ApplyOptions.h"
+#include "job/ApplyProblem.h"
+#include "job/CalibrationSource.h"
 #include "mapping/CalibrationMatrix.h"
 
 #include <X11/Xlib.h>

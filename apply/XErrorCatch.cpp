@@ -1,6 +1,6 @@
 #include "XErrorCatch.h"
 
-#include "Messages.h"
+#include "job/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>

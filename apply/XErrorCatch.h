@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplyProblem.h"
+#include "job/ApplyProblem.h"
 
 #include <X11/Xlib.h>
 

@@ -40,3 +40,6 @@ static_assert(EveryProfileHolds(), "a profile's crosses must sit Posoffset in fr
 
 // The profile of the program called `programName`, or nullptr.
 const PanelProfile *ProfileNamed(const char *programName);
+
+// "zelcalpu or zelcals", from the table of profiles.
+const char *ProgramNames();

@@ -1,5 +1,6 @@
 #include "PanelProfile.h"
 
+#include <cstdio>
 #include <cstring>
 
 const PanelProfile *ProfileNamed(const char *programName) {
@@ -7,4 +8,17 @@ const PanelProfile *ProfileNamed(const char *programName) {
         if (std::strcmp(profile->programName, programName) == 0)
             return profile;
     return nullptr;
+}
+
+const char *ProgramNames() {
+    static char names[256];
+    const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
+    std::size_t used = 0;
+    for (int i = 0; i < count && used < sizeof names; ++i)
+        used += std::snprintf(names + used, sizeof names - used, "%s%s",
+                              i == 0           ? ""
+                              : i == count - 1 ? " or "
+                                               : ", ",
+                              PanelProfiles[i]->programName);
+    return names;
 }

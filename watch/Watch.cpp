@@ -2,11 +2,11 @@
 
 #include "DataFileWatch.h"
 #include "apply/Application.h"
-#include "apply/ApplyProblem.h"
-#include "apply/CalibrationSource.h"
-#include "apply/Messages.h"
 #include "apply/XorgConfigText.h"
 #include "input/DeviceChoice.h"
+#include "job/ApplyProblem.h"
+#include "job/CalibrationSource.h"
+#include "job/Messages.h"
 #include "layout/LayoutChanges.h"
 #include "text/PrintableText.h"
 

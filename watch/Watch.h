@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apply/CommandLine.h"
+#include "job/ApplyOptions.h"
 
 #include <X11/Xlib.h>
 

@@ -4,13 +4,13 @@
 // --watch); for a Wayland compositor, writes the udev rule libinput reads
 // (--udev).
 
+#include "CommandLine.h"
 #include "apply/Application.h"
-#include "apply/CalibrationSource.h"
-#include "apply/CommandLine.h"
-#include "apply/Messages.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
 #include "apply/XorgConfigText.h"
+#include "job/CalibrationSource.h"
+#include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
 #include "text/PrintableText.h"
 #include "udev/UdevApplication.h"
@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+const char *const Me = "zelcal-apply";
 
 int main(int argc, char **argv) {
     // A closed standard output or error would be taken by the display

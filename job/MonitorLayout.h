@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApplyProblem.h"
-#include "CommandLine.h"
+#include "job/ApplyOptions.h"
 #include "layout/AreaQuery.h"
 
 #include <cstddef>

@@ -1,24 +1,11 @@
 #include "CommandLine.h"
 
-#include "Messages.h"
+#include "job/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
-
-const char *ProgramNames() {
-    static char names[256];
-    const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
-    std::size_t used = 0;
-    for (int i = 0; i < count && used < sizeof names; ++i)
-        used += std::snprintf(names + used, sizeof names - used, "%s%s",
-                              i == 0           ? ""
-                              : i == count - 1 ? " or "
-                                               : ", ",
-                              PanelProfiles[i]->programName);
-    return names;
-}
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ApplyProblem.h"
-#include "CommandLine.h"
 #include "calib/LinkFollowing.h"
+#include "job/ApplyOptions.h"
 #include "mapping/CalibrationMatrix.h"
 
 #include <climits>

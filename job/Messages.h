@@ -2,7 +2,8 @@
 
 #include <cstdarg>
 
-constexpr const char *Me = "zelcal-apply";
+// The command's own name, which its lines begin with: each entry defines it.
+extern const char *const Me;
 
 enum ApplyStatus { Applied = 0, Failed = 1, Usage = 2 };
 
