@@ -5,6 +5,7 @@
 #include "XorgConfigText.h"
 #include "job/MonitorLayout.h"
 #include "job/PanelChoice.h"
+#include "mapping/LibinputMatrixText.h"
 #include "mapping/MappingRecord.h"
 #include "mapping/PanelMapping.h"
 #include "mapping/ServerSurvey.h"
@@ -45,14 +46,30 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
         return false;
     done.panel = *panel;
 
-    // One matrix for it all: placed on the monitor, calibrated, turned.
+    // One mapping for it all: placed on the monitor, calibrated, turned.
     MappedMonitor monitor;
     if (!MonitorOfPanel(survey.layout, options, monitor, done.layout, sizeof done.layout, problem))
         return false;
-    done.matrix = PanelMatrix(monitor.place, monitor.rotation, calibration.matrix);
+    const TransformationMatrix total =
+        PanelMatrix(monitor.place, monitor.rotation, calibration.matrix);
+    // xf86-input-libinput applies a calibration of libinput's own first
+    // (from a udev rule, say, ours for Wayland among them): the server's
+    // matrix undoes it, so that the whole mapping is the data file's, once.
+    std::optional<TransformationMatrix> matrix = ServerMatrixFor(*panel, total);
+    if (!matrix)
+        return Refuse(problem,
+                      "libinput's own calibration of '%s' maps the panel onto a line, which no "
+                      "matrix can undo; remove it (LIBINPUT_CALIBRATION_MATRIX in udev)",
+                      PrintableText(panel->name).text);
+    done.matrix = *matrix;
 
     if (options.printConfig) {
-        if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix))
+        char libinput[LibinputMatrixSize];
+        const bool undone =
+            panel->hasLibinputMatrix && !HoldsIdentity(panel->libinputMatrix) &&
+            FormatLibinputMatrix(MatrixOfFloats(panel->libinputMatrix), libinput);
+        if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix,
+                             undone ? libinput : nullptr))
             return Refuse(problem, "the name of '%s' cannot stand in a configuration file",
                           PrintableText(panel->name).text);
         return true;

@@ -30,7 +30,7 @@ bool QuotableName(const char *name) {
 } // namespace
 
 bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source, const char *layout,
-                     const TransformationMatrix &matrix) {
+                     const TransformationMatrix &matrix, const char *libinput) {
     if (!QuotableName(deviceName))
         return false;
     char numbers[MatrixTextSize];
@@ -38,7 +38,14 @@ bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
     std::fprintf(out,
                  "# Touch-panel calibration from %s, written by zelcal-apply.\n"
                  "# Made for %s: it holds while\n"
-                 "# the monitors stay so; run zelcal-apply again after any change of layout.\n"
+                 "# the monitors stay so; run zelcal-apply again after any change of layout.\n",
+                 source, layout);
+    if (libinput)
+        std::fprintf(out,
+                     "# It undoes libinput's own calibration of the panel (%s), which the\n"
+                     "# driver applies first: run zelcal-apply again after that changes.\n",
+                     libinput);
+    std::fprintf(out,
                  "# For a panel the server adds itself (USB): this file as it is.\n"
                  "# For a panel in an InputDevice section of its own (serial): the\n"
                  "# Option line below, inside that section.\n"
@@ -47,6 +54,6 @@ bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
                  "\tMatchProduct \"%s\"\n"
                  "\tOption \"TransformationMatrix\" \"%s\"\n"
                  "EndSection\n",
-                 source, layout, deviceName, deviceName, numbers);
+                 deviceName, deviceName, numbers);
     return true;
 }

@@ -20,5 +20,8 @@ void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSiz
 // string: a quote or a line break would let a device's name write
 // configuration of its own, and a bar would make the match take other
 // devices too. Control characters other than the tab are refused as well.
+// Where the driver applies a calibration of libinput's own first
+// (`libinput`, six numbers as udev gives them; nullptr for none), the
+// matrix undoes it, and a comment says it holds while that stays.
 bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source, const char *layout,
-                     const TransformationMatrix &matrix);
+                     const TransformationMatrix &matrix, const char *libinput = nullptr);

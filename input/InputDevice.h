@@ -19,6 +19,10 @@ struct InputDevice {
     // for and it has one.
     bool hasMatrix = false;
     float matrix[9] = {};
+    // The calibration xf86-input-libinput applies before the server's
+    // matrix ("libinput Calibration Matrix"), where the device has one.
+    bool hasLibinputMatrix = false;
+    float libinputMatrix[9] = {};
 };
 
 // What a device is to a calibration, from what the server says of it: its

@@ -1,6 +1,7 @@
 #include "CalibrationMatrix.h"
 
 #include <X11/extensions/randr.h>
+#include <cmath>
 #include <cstdio>
 
 std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &profile,
@@ -80,6 +81,11 @@ TransformationMatrix Inverse(const TransformationMatrix &matrix) {
     const double a = m[4] / determinant, b = -m[1] / determinant;
     const double d = -m[3] / determinant, e = m[0] / determinant;
     return {{a, b, -(a * m[2] + b * m[5]), d, e, -(d * m[2] + e * m[5]), 0, 0, 1}};
+}
+
+bool Invertible(const TransformationMatrix &matrix) {
+    const double *m = matrix.m;
+    return std::fabs(m[0] * m[4] - m[1] * m[3]) > 1e-12;
 }
 
 TransformationMatrix InPanelFrame(const TransformationMatrix &calibration,

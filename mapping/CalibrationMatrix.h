@@ -52,6 +52,9 @@ TransformationMatrix ComposedMatrix(const TransformationMatrix &placement,
 // orientation's; the identity for one that has none.
 TransformationMatrix Inverse(const TransformationMatrix &matrix);
 
+// Whether an affine matrix has an inverse: it maps no area onto a line.
+bool Invertible(const TransformationMatrix &matrix);
+
 // The calibration, made in a turned monitor's normalised coordinates,
 // expressed in the panel's own normalised, unturned ones: where a Wayland
 // compositor calibrates a panel (libinput's matrix) before it turns the

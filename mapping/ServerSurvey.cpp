@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char *MatrixName = "Coordinate Transformation Matrix";
+constexpr const char *LibinputMatrixName = "libinput Calibration Matrix";
 
 } // namespace
 
@@ -28,6 +29,7 @@ void LearnServer(Display *d, const SurveyRequest &request, ServerSurvey &survey)
         panelRecord = AskAtom(d, names.panel, false);
     }
     int matrix = AskAtom(d, MatrixName, true);
+    int libinput = AskAtom(d, LibinputMatrixName, true);
     int xtest = AskAtom(d, "XTEST Device", true);
     FinishBatch(d);
     ExtensionAnswer r = ReadExtension(randr);
@@ -38,6 +40,7 @@ void LearnServer(Display *d, const SurveyRequest &request, ServerSurvey &survey)
     survey.monitorRecord = monitorRecord >= 0 ? ReadAtom(monitorRecord) : None;
     survey.panelRecord = panelRecord >= 0 ? ReadAtom(panelRecord) : None;
     survey.matrixProperty = ReadAtom(matrix);
+    survey.libinputProperty = ReadAtom(libinput);
     survey.xtestProperty = ReadAtom(xtest);
     survey.started = true;
 }
@@ -48,6 +51,7 @@ namespace {
 struct Second {
     int version = -1, monitors = -1, primary = -1, resources = -1, geometry = -1;
     int monitorRecord = -1, panelRecord = -1, xiVersion = -1, devices = -1;
+    int libinputProperty = -1;
 };
 
 // The asks of the third.
@@ -57,6 +61,7 @@ struct Third {
     int *crtcs = nullptr;    // one a CRTC
     int *xtest = nullptr;    // one a device, -1 where not asked
     int *matrices = nullptr; // likewise
+    int *libinput = nullptr; // likewise
 };
 
 bool MonitorNamed(const ScreenLayout &layout, const char *name) {
@@ -81,6 +86,15 @@ void FreeThird(Third &third) {
     std::free(third.crtcs);
     std::free(third.xtest);
     std::free(third.matrices);
+    std::free(third.libinput);
+}
+
+// A matrix property as the server holds it: nine 32-bit floats.
+bool NineFloats(const DevicePropertyAnswer &answer, float (&matrix)[9]) {
+    if (answer.type == None || answer.format != 32 || answer.items != 9)
+        return false;
+    std::memcpy(matrix, answer.data, sizeof matrix);
+    return true;
 }
 
 void ReadRecords(const Second &second, ServerSurvey &survey) {
@@ -131,8 +145,15 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     if (devices) {
         second.xiVersion = AskXIVersion(d, survey.xinput);
         second.devices = AskDevices(d, survey.xinput);
+        // Made by the driver with its first device, which may come after
+        // the connection: a watcher started before the panel must not miss
+        // it.
+        if (survey.libinputProperty == None)
+            second.libinputProperty = AskAtom(d, LibinputMatrixName, true);
     }
     FinishBatch(d);
+    if (second.libinputProperty >= 0)
+        survey.libinputProperty = ReadAtom(second.libinputProperty);
 
     ScreenLayout &layout = survey.layout;
     Screen *screen = ScreenOfDisplay(d, 0);
@@ -171,6 +192,7 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     third.crtcs = Indices(layout.crtcCount);
     third.xtest = Indices(list.count);
     third.matrices = Indices(list.count);
+    third.libinput = Indices(list.count);
     StartBatch(d);
     for (int i = 0; names && i < layout.monitorCount; ++i)
         third.names[i] = AskAtomName(d, layout.monitors[i].nameAtom);
@@ -187,6 +209,9 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
         if (survey.matrixProperty != None)
             third.matrices[i] =
                 AskDeviceProperty(d, survey.xinput, list.devices[i].id, survey.matrixProperty, 9);
+        if (survey.libinputProperty != None)
+            third.libinput[i] =
+                AskDeviceProperty(d, survey.xinput, list.devices[i].id, survey.libinputProperty, 9);
     }
     FinishBatch(d);
 
@@ -212,9 +237,11 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
         DevicePropertyAnswer matrix = third.matrices[i] >= 0
                                           ? ReadDeviceProperty(third.matrices[i])
                                           : DevicePropertyAnswer{None, 0, 0, nullptr};
-        device.hasMatrix = matrix.type != None && matrix.format == 32 && matrix.items == 9;
-        if (device.hasMatrix)
-            std::memcpy(device.matrix, matrix.data, sizeof device.matrix);
+        device.hasMatrix = NineFloats(matrix, device.matrix);
+        DevicePropertyAnswer libinput = third.libinput[i] >= 0
+                                            ? ReadDeviceProperty(third.libinput[i])
+                                            : DevicePropertyAnswer{None, 0, 0, nullptr};
+        device.hasLibinputMatrix = NineFloats(libinput, device.libinputMatrix);
     }
     FreeThird(third);
     // Older Xwayland tells itself only by its devices' names.

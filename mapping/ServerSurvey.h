@@ -27,6 +27,7 @@ struct ServerSurvey {
     Atom monitorRecord;     // the record of the program's monitor, None without a program
     Atom panelRecord;       // the record of the program's panel
     Atom matrixProperty;    // "Coordinate Transformation Matrix"
+    Atom libinputProperty;  // "libinput Calibration Matrix", None where no device has it
     Atom xtestProperty;     // "XTEST Device", None where no device has it
     bool xwaylandExtension; // the server names itself Xwayland (23.1 and later)
     // What the server says now.

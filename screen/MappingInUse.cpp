@@ -47,7 +47,8 @@ CalibrationPlace TakeArea() {
     return place;
 }
 
-// Whether the panel holds the matrix zelcal-apply sets for the data file.
+// Whether the panel's whole mapping, libinput's calibration and the
+// server's matrix, is the one zelcal-apply makes for the data file.
 Mapping MappingOf(const CalibrationPlace &place, const InputDevice &panel,
                   const std::optional<CalibData> &data) {
     // A file with the flag 1 is not written: nothing to get wrong.
@@ -64,7 +65,9 @@ Mapping MappingOf(const CalibrationPlace &place, const InputDevice &panel,
         return Mapping::Unknown;
     TransformationMatrix matrix =
         PanelMatrix(place, AreaRotation(survey.layout, place), *calibration);
-    return HoldsMatrix(panel, matrix) ? Mapping::Assumed : Mapping::Other;
+    // What matters is where a touch lands: a mapping within a pixel of the
+    // assumed one everywhere on the area calibrates as well as it does.
+    return LandsAlike(place, matrix, MappingInEffect(panel)) ? Mapping::Assumed : Mapping::Other;
 }
 
 } // namespace
@@ -97,6 +100,8 @@ Look LookAtMapping(Display *d, const std::optional<CalibData> &data) {
         measure.panel = panel.id;
         measure.hasMatrix = panel.hasMatrix;
         std::memcpy(measure.matrix, panel.matrix, sizeof measure.matrix);
+        measure.hasLibinputMatrix = panel.hasLibinputMatrix;
+        std::memcpy(measure.libinputMatrix, panel.libinputMatrix, sizeof measure.libinputMatrix);
         look.mapping = MappingOf(place, panel, data);
         std::snprintf(look.panel, sizeof look.panel, "%s", PrintableText(panel.name).text);
         int panels = 0;
@@ -110,7 +115,10 @@ Look LookAtMapping(Display *d, const std::optional<CalibData> &data) {
 bool SameMeasure(const Measure &a, const Measure &b) {
     return a.screenWidth == b.screenWidth && a.screenHeight == b.screenHeight &&
            SameArea(a.area, b.area) && a.panel == b.panel && a.hasMatrix == b.hasMatrix &&
-           std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0 && a.data == b.data;
+           std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0 &&
+           a.hasLibinputMatrix == b.hasLibinputMatrix &&
+           std::memcmp(a.libinputMatrix, b.libinputMatrix, sizeof a.libinputMatrix) == 0 &&
+           a.data == b.data;
 }
 
 bool IsMappingChange(const XEvent &event) {

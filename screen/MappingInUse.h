@@ -12,7 +12,7 @@
 extern ScreenArea calibrationArea;
 
 // Whether the panel's mapping in effect is the one the data file assumes:
-// the matrix zelcal-apply sets for it. The touches are measured through the
+// the mapping zelcal-apply makes for it, within a pixel. The touches are measured through the
 // mapping in effect and composed with the data file as if it were that one.
 enum class Mapping {
     Assumed, // it is: a calibration made now holds
@@ -28,6 +28,8 @@ struct Measure {
     int panel; // the panel's id, -1 where none can be told
     bool hasMatrix;
     float matrix[9];
+    bool hasLibinputMatrix; // libinput's own calibration, applied first
+    float libinputMatrix[9];
     std::optional<CalibData> data; // the data file's calibration
 };
 

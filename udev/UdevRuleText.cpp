@@ -1,16 +1,6 @@
 #include "UdevRuleText.h"
 
-#include <cmath>
 #include <cstring>
-
-void FormatLibinputMatrix(const TransformationMatrix &matrix, char (&text)[LibinputMatrixSize]) {
-    std::size_t used = 0;
-    for (int i = 0; i < 6; ++i) {
-        // What arithmetic leaves of a zero is a zero.
-        double value = std::fabs(matrix.m[i]) < 1e-12 ? 0.0 : matrix.m[i];
-        used += std::snprintf(text + used, sizeof text - used, i ? " %.9g" : "%.9g", value);
-    }
-}
 
 bool StandsInUdevRule(const char *text) {
     for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; ++c) {
@@ -26,7 +16,8 @@ bool WriteUdevRule(std::FILE *out, const KernelPanel &panel, const char *source,
         !StandsInUdevRule(panel.vendor) || !StandsInUdevRule(panel.product))
         return false;
     char numbers[LibinputMatrixSize];
-    FormatLibinputMatrix(matrix, numbers);
+    if (!FormatLibinputMatrix(matrix, numbers))
+        return false;
     std::fprintf(
         out,
         "# Touch-panel calibration from %s, written by zelcal-apply --udev.\n"

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "KernelPanels.h"
-#include "mapping/CalibrationMatrix.h"
+#include "mapping/LibinputMatrixText.h"
 
 #include <cstddef>
 #include <cstdio>
-
-// Six numbers as libinput reads LIBINPUT_CALIBRATION_MATRIX: the first two
-// rows of the matrix, single spaces, no exponent needed, no "-0".
-constexpr std::size_t LibinputMatrixSize = 6 * 20;
-void FormatLibinputMatrix(const TransformationMatrix &matrix, char (&text)[LibinputMatrixSize]);
 
 // Whether the text can stand as it is in a udev rule's quoted value: no
 // quote or backslash, which would end the value or escape, no glob
@@ -23,6 +18,7 @@ bool StandsInUdevRule(const char *text);
 // them, its vendor, product and serial. `source` says where the matrix came
 // from and `layout` which monitor it was made for, in comments; both must be
 // printable (see PrintableText). Returns false, writing nothing, where the
-// panel's name or serial cannot stand in the rule.
+// panel's name or serial cannot stand in the rule, or the matrix cannot be
+// written as libinput reads it.
 bool WriteUdevRule(std::FILE *out, const KernelPanel &panel, const char *source, const char *layout,
                    const TransformationMatrix &matrix);

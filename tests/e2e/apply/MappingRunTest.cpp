@@ -94,6 +94,13 @@ class MappingStartTest : public MappingRunTest, public ::testing::WithParamInter
   public:
     void ApplyAs(const std::vector<std::string> &arguments) { ApplyOrFail(arguments); }
     void Set(const std::vector<float> &values) { SetMatrix(values); }
+    // The panel's matrix moved across the screen by (dx, dy) of its size.
+    void Shift(float dx, float dy) {
+        std::vector<float> matrix = MatrixOf(TenBitPanel.name);
+        matrix[2] += dx;
+        matrix[5] += dy;
+        SetMatrix(matrix);
+    }
 };
 
 struct StartCase {
@@ -140,8 +147,11 @@ TEST_P(MappingStartTest, AnotherMappingIsSaidBeforeTheFirstCross) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Mappings, MappingStartTest, ::testing::Values(
     StartCase{"a fresh server, nothing applied", OldCalibration, [](MappingStartTest &) {}, true},
-    StartCase{"a fresh server and no data file", nullptr, [](MappingStartTest &) {}, true},
+    StartCase{"a fresh server and no data file: within a pixel", nullptr, [](MappingStartTest &) {}, false},
     StartCase{"the mapping alone, without the calibration", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"--reset"}); }, true},
+    StartCase{"the mapping alone, and no data file: within a pixel", nullptr, [](MappingStartTest &t) { t.ApplyAs({"--reset"}); }, false},
+    StartCase{"no data file, applied, then moved 2 px", nullptr, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); t.Set({1024.0f / 1023, 0, 2.0f / 1024, 0, 1024.0f / 1023, 0, 0, 0, 1}); }, true},
+    StartCase{"the data file applied, then moved 2 px down", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); t.Shift(0, 2.0f / 768); }, true},
     StartCase{"the data file applied", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
     StartCase{"no data file, applied", nullptr, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
     StartCase{"applied, then the matrix changed by another program", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); t.Set(Identity); }, true},

@@ -34,7 +34,8 @@ struct Job {
     const PanelProfile &profile;
     Layout layout;
     double trueRange[4]; // the panel's real raw readings at the touch monitor's edges
-    const char *oldFile; // the calibration in effect, flag 0
+    const char *oldFile; // the calibration in effect, flag 0; nullptr: a fresh server, no file
+    bool reset = false;  // on a fresh server, zelcal-apply --reset first
 };
 
 void PrintTo(const Job &c, std::ostream *os) {
@@ -42,6 +43,8 @@ void PrintTo(const Job &c, std::ostream *os) {
     if (*c.layout.beside)
         *os << " " << c.layout.beside << " " << c.layout.otherWidth << "x" << c.layout.otherHeight
             << (c.layout.touchPrimary ? ", primary" : ", not primary");
+    if (!c.oldFile)
+        *os << (c.reset ? ", after zelcal-apply --reset" : ", a fresh server");
 }
 
 class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterface<Job> {
@@ -53,6 +56,11 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         const Job &c = GetParam();
         const PanelModel panel{"Zelcal test panel", int(c.profile.PanelXmax),
                                int(c.profile.PanelYmax), ""};
+        if (!c.oldFile) {
+            UseOwnServer(c.layout.width, c.layout.height, {panel});
+            area = {0, 0, W, H};
+            return;
+        }
         if (!TwoMonitors()) {
             UseServer(c.layout.width, c.layout.height, {panel});
             area = {0, 0, W, H};
@@ -215,6 +223,39 @@ TEST_P(WholeJobTest, AWatcherAppliesARecalibrationNobodyApplied) {
                 ReadWholeFile(DataPath(c.profile.programName)).c_str(), worst);
     EXPECT_LE(worst, CalibratedBound);
 }
+
+using FreshServerTest = WholeJobTest;
+
+// On a fresh server with no data file, the driver spreads the panel's raw
+// range over the screen: within a pixel of what the programs assume, and so
+// they calibrate from it, as they do after zelcal-apply --reset.
+TEST_P(FreshServerTest, TheDriversOwnMappingCalibratesWithinAPixel) {
+    const Job &c = GetParam();
+    if (HasFatalFailure())
+        return;
+    if (c.reset) {
+        std::string err;
+        ASSERT_EQ(Apply({"--reset"}, &err).status, 0) << err;
+    }
+    Calibrate(false);
+    if (HasFatalFailure())
+        return;
+    ApplyDataFile();
+    int worst = WorstLanding();
+    std::printf("from %s: %s, %d px off at worst\n", c.reset ? "--reset" : "a fresh server",
+                ReadWholeFile(DataPath(c.profile.programName)).c_str(), worst);
+    EXPECT_LE(worst, CalibratedBound);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(DriversOwn, FreshServerTest, ::testing::Values(
+    Job{PROFILE_10BIT, {1024, 768, "", 0, 0, true}, {60, 980, 30, 1010}, nullptr},
+    Job{PROFILE_12BIT, {1024, 768, "", 0, 0, true}, {200, 3900, 150, 3950}, nullptr},
+    Job{PROFILE_10BIT, {800, 600, "", 0, 0, true}, {60, 980, 30, 1010}, nullptr},
+    Job{PROFILE_12BIT, {800, 600, "", 0, 0, true}, {200, 3900, 150, 3950}, nullptr},
+    Job{PROFILE_10BIT, {1024, 768, "", 0, 0, true}, {60, 980, 30, 1010}, nullptr, true},
+    Job{PROFILE_12BIT, {800, 600, "", 0, 0, true}, {200, 3900, 150, 3950}, nullptr, true}));
+// clang-format on
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Panels, WholeJobTest, ::testing::Values(

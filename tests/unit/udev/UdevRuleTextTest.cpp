@@ -105,12 +105,4 @@ TEST(UdevRuleTextTest, TextThatIsMoreThanAValueIsRefused) {
     }
 }
 
-// Six numbers as libinput reads them: no "-0", no noise where a zero was
-// meant.
-TEST(UdevRuleTextTest, SixNumbersAsLibinputReadsThem) {
-    char text[LibinputMatrixSize];
-    FormatLibinputMatrix({{-0.0, 1e-17, 1, -1, 0.5, 2.5e-7, 0, 0, 1}}, text);
-    EXPECT_STREQ(text, "0 0 1 -1 0.5 2.5e-07");
-}
-
 } // namespace
