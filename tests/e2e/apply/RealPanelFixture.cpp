@@ -56,15 +56,19 @@ void RealPanelFixture::SetUp() {
 }
 
 void RealPanelFixture::TearDown() {
+    StopServer();
+    if (ownXvfb)
+        StopVirtualScreen(*ownXvfb);
+    ownXvfb.reset();
+}
+
+void RealPanelFixture::StopServer() {
     KillProgram(run);
     KillProgram(watcher);
     if (dpy)
         XCloseDisplay(dpy);
     dpy = nullptr;
     StopRealXServer(own);
-    if (ownXvfb)
-        StopVirtualScreen(*ownXvfb);
-    ownXvfb.reset();
 }
 
 const VirtualScreen *RealPanelFixture::UseOwnXvfb(int width, int height) {

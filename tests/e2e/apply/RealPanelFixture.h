@@ -56,6 +56,9 @@ class RealPanelFixture : public ::testing::Test {
     // test's own.
     void UseStartedServer(RealXServer started, int width, int height);
     static void TearDownTestSuite();
+    // Stops the test's own server, and what runs on it, before the test ends:
+    // another stack may take the panel then.
+    void StopServer();
 
     // Runs zelcal-apply with these arguments to its end, `library` loaded
     // into it first (see Preloading).

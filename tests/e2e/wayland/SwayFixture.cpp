@@ -5,6 +5,7 @@
 #include "harness/UdevRuleEngine.h"
 #include "harness/WaitFor.h"
 
+#include <X11/extensions/XInput2.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +83,7 @@ void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted) {
     ASSERT_TRUE(WaitForSwayTouch(sway)) << "sway never had the panel";
     xw = XOpenDisplay(sway.display.c_str());
     ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << sway.display;
+    ASSERT_TRUE(WaitForXwaylandTouch()) << "Xwayland never had the panel";
     Screen *screen = ScreenOfDisplay(xw, 0);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -182,8 +184,27 @@ void SwayFixture::Replug() {
     model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
     Unplug(*panel);
     ASSERT_TRUE(WaitForSwayTouch(sway, 0));
+    ASSERT_TRUE(WaitForXwaylandTouch(false));
     panel = &Plug(model, true);
     ASSERT_TRUE(WaitForSwayTouch(sway));
+    ASSERT_TRUE(WaitForXwaylandTouch());
+}
+
+bool SwayFixture::WaitForXwaylandTouch(bool enabled) {
+    return WaitFor([&] {
+        int count = 0;
+        XIDeviceInfo *info = XIQueryDevice(xw, XIAllDevices, &count);
+        bool found = false;
+        for (int i = 0; i < count; ++i) {
+            if (info[i].use != XISlavePointer && info[i].use != XIFloatingSlave)
+                continue;
+            for (int k = 0; k < info[i].num_classes; ++k)
+                found = found || (info[i].classes[k]->type == XITouchClass &&
+                                  static_cast<bool>(info[i].enabled) == enabled);
+        }
+        XIFreeDeviceInfo(info);
+        return found;
+    });
 }
 
 std::optional<PixelLanding> SwayFixture::TouchAt(int x, int y) {

@@ -51,6 +51,11 @@ class SwayFixture : public KernelFixture {
     // Unplugs the panel and plugs it in again with the properties the rules
     // give it now.
     void Replug();
+    // Waits until Xwayland's stand-in for the seat's touch is enabled (or,
+    // with `enabled` false, disabled): only then does a touch reach its
+    // clients. Xwayland keeps the device while the seat has no touch, and
+    // enables it again some time after the compositor has the panel back.
+    bool WaitForXwaylandTouch(bool enabled = true);
 
     // Where a touch at the raw reading (x, y) lands for an Xwayland client,
     // in whole pixels; nothing if it did not come.

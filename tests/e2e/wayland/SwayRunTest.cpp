@@ -138,6 +138,74 @@ TEST_F(SwayRunTest, TheRuleHoldsAfterAReplugAndARestart) {
     EXPECT_LE(WorstLanding(area, Normal, Worn, "after sway started again"), CalibratedBound);
 }
 
+// One data file for both stacks of a machine that offers both: on X the
+// rule --udev wrote for Wayland is libinput's own calibration, applied
+// before the server's matrix, and counts once, not twice; three
+// recalibrations on X keep the touches under the finger, with no drift; and
+// the data file they leave calibrates the panel under sway as well.
+TEST_F(SwayRunTest, TheRuleInPlaceCountsOnceOnXAndTheFileHoldsUnderSway) {
+    panel = &Plug(panelModel);
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    const ScreenArea whole{0, 0, 1024, 768};
+    const std::string data = DataPath("zelcalpu");
+    auto applyOnX = [&](const std::vector<std::string> &arguments) {
+        std::string err;
+        ProgramEnd end = Apply(arguments, &err);
+        ASSERT_TRUE(end.exited);
+        ASSERT_EQ(end.status, 0) << err;
+    };
+    WriteWholeFile(data, OldCalibration);
+    applyOnX({"zelcalpu"});
+    Calibrate(PROFILE_10BIT, *panel, Worn, whole);
+    if (HasFatalFailure())
+        return;
+    // The rule for this data file, as Wayland's walk-through leaves it, in
+    // force for the panel when it is next added.
+    applyOnX({"--udev", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchscreenModel ruled = panel->model;
+    ruled.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
+    ASSERT_FALSE(ruled.udevCalibration.empty());
+    Unplug(*panel);
+    ASSERT_TRUE(WaitForNoDevice(ruled.name));
+    panel = &Plug(ruled, true);
+    ASSERT_GE(WaitForDevice(ruled.name), 0);
+    applyOnX({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    EXPECT_LE(KernelFixture::WorstLanding(*panel, Worn, whole, "on X, the rule in place"),
+              CalibratedBound);
+    for (int round = 0; round < 3; ++round) {
+        const std::string text = ReadWholeFile(data);
+        WriteWholeFile(data, text.substr(0, text.size() - 1) + "0");
+        Calibrate(PROFILE_10BIT, *panel, Worn, whole);
+        if (HasFatalFailure())
+            return;
+        applyOnX({"zelcalpu"});
+        if (HasFatalFailure())
+            return;
+        const std::string when = "on X, calibration " + std::to_string(round + 1) + ", " +
+                                 ReadWholeFile(data) + ", the rule in place";
+        EXPECT_LE(KernelFixture::WorstLanding(*panel, Worn, whole, when.c_str()), CalibratedBound);
+    }
+
+    StopServer();
+    UseSway({{1024, 768}});
+    if (HasFatalFailure())
+        return;
+    MapPanel(1, Normal);
+    const ScreenArea area = OutputArea(1);
+    ApplyRule("zelcalpu");
+    if (HasFatalFailure())
+        return;
+    EXPECT_LE(WorstLanding(area, Normal, Worn, "the same data file under sway"), CalibratedBound);
+}
+
 // The rule is written for the panel alone, into one file per program made
 // anew on every run; --print-config prints it and writes nothing; with no
 // data file, it gives the mapping the calibration assumes.

@@ -82,8 +82,8 @@ TEST(ServerMatrixForTest, TheWholeMappingIsTheOneMeantWhateverLibinputHas) {
     const TransformationMatrix total = Assumed(PROFILE_10BIT, place, &worn);
     const TransformationMatrix rule{{1.05, 0, -0.02, 0, 0.95, 0.03, 0, 0, 1}};
     const TransformationMatrix turned{{0, -1, 1, 1, 0, 0, 0, 0, 1}};
-    for (const TransformationMatrix *libinput : {(const TransformationMatrix *)nullptr, &rule,
-                                                 &turned, &total}) {
+    for (const TransformationMatrix *libinput :
+         {(const TransformationMatrix *)nullptr, &rule, &turned, &total}) {
         auto server = ServerMatrixFor(Panel(IdentityMatrix(), libinput), total);
         ASSERT_TRUE(server);
         const InputDevice applied = Panel(*server, libinput);
