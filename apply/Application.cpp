@@ -11,6 +11,8 @@
 #include "mapping/ServerSurvey.h"
 #include "text/PrintableText.h"
 
+#include <cstring>
+
 namespace {
 
 ServerSurvey survey{};
@@ -41,6 +43,10 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     Survey(d, options);
     if (XErrorCaught(problem))
         return false;
+    // Asked at every application: a watcher started before the compositor
+    // had a panel must not set a matrix on the stand-in that comes with it.
+    if (survey.xwayland)
+        return RefuseOnXwayland(options, problem);
     const InputDevice *panel = ChoosePanel(survey.devices, options.device, problem);
     if (!panel)
         return false;
@@ -65,9 +71,8 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
 
     if (options.printConfig) {
         char libinput[LibinputMatrixSize];
-        const bool undone =
-            panel->hasLibinputMatrix && !HoldsIdentity(panel->libinputMatrix) &&
-            FormatLibinputMatrix(MatrixOfFloats(panel->libinputMatrix), libinput);
+        const bool undone = panel->hasLibinputMatrix && !HoldsIdentity(panel->libinputMatrix) &&
+                            FormatLibinputMatrix(MatrixOfFloats(panel->libinputMatrix), libinput);
         if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix,
                              undone ? libinput : nullptr))
             return Refuse(problem, "the name of '%s' cannot stand in a configuration file",
@@ -98,6 +103,19 @@ bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration
     ForgetXErrors();
     return ReadCalibration(options, calibration, problem) &&
            ApplyToPanel(d, options, calibration, nullptr, done, problem);
+}
+
+bool RefuseOnXwayland(const ApplyOptions &options, ApplyProblem &problem) {
+    Refuse(problem,
+           "this X server is Xwayland: the Wayland compositor owns the panel, and a matrix set "
+           "here would calibrate nothing; calibrate it with: zelcal-apply --udev %s%s%s",
+           options.output ? "--output " : "", options.output ? options.output : "",
+           options.output ? " " : "");
+    std::size_t used = std::strlen(problem.text);
+    std::snprintf(problem.text + used, sizeof problem.text - used, "%s",
+                  options.profile ? options.profile->programName : ProgramNames());
+    problem.lasting = true;
+    return false;
 }
 
 bool ServerIsXwayland(Display *d, const ApplyOptions &options) {

@@ -39,6 +39,10 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
 bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
                ApplyProblem &problem);
 
+// The problem of a server that is Xwayland, whose devices stand in for the
+// compositor's: a lasting one, with the command that calibrates there.
+bool RefuseOnXwayland(const ApplyOptions &options, ApplyProblem &problem);
+
 // Whether the server is Xwayland, whose devices stand in for the
 // compositor's.
 bool ServerIsXwayland(Display *d, const ApplyOptions &options);

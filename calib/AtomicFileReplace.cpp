@@ -2,11 +2,15 @@
 
 #include "LinkFollowing.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,52 @@ sigset_t DeferrableSignals() {
     return set;
 }
 
+// What mkstemp() adds to a name: a dot and six letters or digits.
+bool IsTemporaryOf(const char *entry, const char *base, std::size_t baseLength) {
+    if (std::strncmp(entry, base, baseLength) != 0 || entry[baseLength] != '.')
+        return false;
+    const char *suffix = entry + baseLength + 1;
+    if (std::strlen(suffix) != 6)
+        return false;
+    for (const char *c = suffix; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// Removes the temporary files an earlier replacement of `path` left when it
+// was killed before it could: its own, that is of this user, in this folder,
+// and held by no writer, which holds its own locked until it is renamed.
+void RemoveLeftovers(const char *path) {
+    const PathBuffer folder = DirectoryOf(path);
+    const char *slash = std::strrchr(path, '/');
+    const char *base = slash ? slash + 1 : path;
+    const std::size_t baseLength = std::strlen(base);
+    int dirFd = open(folder.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR *entries = fdopendir(dirFd);
+    if (!entries) {
+        close(dirFd);
+        return;
+    }
+    while (const dirent *entry = readdir(entries)) {
+        if (!IsTemporaryOf(entry->d_name, base, baseLength))
+            continue;
+        int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(entries);
+}
+
 } // namespace
 
 int ReplaceFileAtomically(const char *path, const char *text, std::size_t length) {
@@ -57,11 +107,16 @@ int ReplaceFileAtomically(const char *path, const char *text, std::size_t length
     if (hadOld)
         mode = old.st_mode & 07777;
 
+    RemoveLeftovers(path);
     sigset_t deferred = DeferrableSignals();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &deferred, &before);
     int fd = mkstemp(temporary.text);
     int error = fd < 0 ? errno : 0;
+    // Held until it is renamed or removed: a later writer takes a temporary
+    // file nobody holds for a leftover of one that was killed.
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0)
+        error = errno;
     if (fd >= 0) {
         if (fchmod(fd, mode) != 0 || !WriteAll(fd, text, length) || fsync(fd) != 0)
             error = errno;

@@ -11,7 +11,8 @@
 // Returns 0, or the errno of the step that failed; on failure the old file is
 // untouched and no temporary file is left behind. Only SIGKILL (or a crash)
 // can leave a temporary file: other signals wait until the file is replaced
-// or the temporary file removed.
+// or the temporary file removed. Such a leftover of an earlier replacement
+// of `path` is removed by the next.
 int ReplaceFileAtomically(const char *path, const char *text, std::size_t length);
 
 // Whether this process may replace the file at `path` as above: 0, or the

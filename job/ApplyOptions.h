@@ -12,5 +12,6 @@ struct ApplyOptions {
     bool reset = false;
     bool watch = false;                    // stay, and apply again after every change
     bool udev = false;                     // the calibration as a udev rule for libinput
+    bool remove = false;                   // with udev: the rule removed
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };

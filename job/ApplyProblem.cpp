@@ -8,5 +8,6 @@ bool Refuse(ApplyProblem &problem, const char *format, ...) {
     va_start(arguments, format);
     std::vsnprintf(problem.text, sizeof problem.text, format, arguments);
     va_end(arguments);
+    problem.lasting = false;
     return false;
 }

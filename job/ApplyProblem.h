@@ -5,6 +5,9 @@
 // it when it differs from the last, and waits.
 struct ApplyProblem {
     char text[8192];
+    // It cannot pass while the server runs (it is Xwayland, say): a watcher
+    // ends on it too.
+    bool lasting = false;
 };
 
 // Puts the line in `problem`; returns false, for `return Refuse(...)` from a

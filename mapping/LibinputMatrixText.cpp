@@ -17,7 +17,12 @@ void FormatNumber(double value, char *text, std::size_t size) {
         std::snprintf(text, size, "0");
         return;
     }
-    const int whole = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+    // The digits before the point, from the exponent printf finds: the
+    // programs load no maths library.
+    char scientific[32];
+    std::snprintf(scientific, sizeof scientific, "%.*e", Digits - 1, value);
+    const char *exponent = std::strchr(scientific, 'e');
+    const int whole = (exponent ? std::atoi(exponent + 1) : 0) + 1;
     int decimals = Digits - whole;
     if (decimals < 0)
         decimals = 0;
@@ -81,7 +86,8 @@ bool FormatLibinputMatrix(const TransformationMatrix &matrix, char (&text)[Libin
     if (!ReadLibinputMatrix(text, back))
         return false;
     for (int i = 0; i < 6; ++i)
-        if (std::fabs(back.m[i] - matrix.m[i]) > 1e-8 * std::fmax(1, std::fabs(matrix.m[i])))
+        if (std::fabs(back.m[i] - matrix.m[i]) >
+            1e-8 * (std::fabs(matrix.m[i]) > 1 ? std::fabs(matrix.m[i]) : 1))
             return false;
     return true;
 }

@@ -97,6 +97,16 @@ bool NineFloats(const DevicePropertyAnswer &answer, float (&matrix)[9]) {
     return true;
 }
 
+// Xwayland before 23.1 tells itself by what it calls its outputs,
+// XWAYLAND0, XWAYLAND1, ...: names no other server gives them, and no user
+// or device chooses.
+bool NamesItsOutputsAsXwayland(const ScreenLayout &layout) {
+    for (int i = 0; i < layout.outputCount; ++i)
+        if (std::strncmp(layout.outputs[i].name, "XWAYLAND", 8) == 0)
+            return true;
+    return false;
+}
+
 void ReadRecords(const Second &second, ServerSurvey &survey) {
     ScreenLayout &layout = survey.layout;
     layout.recorded[0] = '\0';
@@ -185,7 +195,9 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
     // The CRTCs tell the monitors' orientation and the outputs' places; the
     // outputs' names are asked for only where a name may be an output's.
     const bool crtcs = request.outputs || layout.recorded[0] || mayHavePanel;
-    const bool outputNames = request.outputs;
+    // Where a panel may be, the outputs' names tell an older Xwayland,
+    // which has no extension of its own to tell it by.
+    const bool outputNames = request.outputs || (mayHavePanel && !survey.xwaylandExtension);
     Third third;
     third.names = Indices(layout.monitorCount > 0 ? layout.monitorCount : 0);
     third.outputs = Indices(layout.outputCount);
@@ -244,11 +256,7 @@ void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey
         device.hasLibinputMatrix = NineFloats(libinput, device.libinputMatrix);
     }
     FreeThird(third);
-    // Older Xwayland tells itself only by its devices' names.
-    survey.xwayland = survey.xwaylandExtension;
-    for (int i = 0; i < list.count; ++i)
-        survey.xwayland =
-            survey.xwayland || std::strncmp(list.devices[i].name, "xwayland-", 9) == 0;
+    survey.xwayland = survey.xwaylandExtension || NamesItsOutputsAsXwayland(layout);
 
     // A record that names no monitor may name an output, part of one of the
     // user's monitors: its name is looked up then, one more round trip.

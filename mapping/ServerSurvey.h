@@ -34,8 +34,10 @@ struct ServerSurvey {
     ScreenLayout layout; // its `recorded` is the monitor zelcal-apply recorded
     DeviceList devices;  // empty unless asked for
     int recordedPanel;   // the panel's id zelcal-apply recorded, -1 for none
-    // The server is Xwayland: a Wayland compositor owns the panels, and the
-    // devices here are its stand-ins, whose matrix calibrates nothing.
+    // The server is Xwayland, as it says itself (its extension, or, before
+    // it had one, the names it gives its outputs): a Wayland compositor owns
+    // the panels, and the devices here are its stand-ins, whose matrix
+    // calibrates nothing.
     bool xwayland;
 };
 

@@ -16,10 +16,18 @@ void Copy(char *into, std::size_t size, const char *from) {
     std::snprintf(into, size, "%s", from ? from : "");
 }
 
-// Stripped of the line break a sysfs attribute may end in.
-void Attribute(udev_device *input, const char *name, char *into, std::size_t size) {
-    Copy(into, size, input ? udev_device_get_sysattr_value(input, name) : nullptr);
-    into[std::strcspn(into, "\n")] = '\0';
+// Stripped of the line break a sysfs attribute ends in; false where the
+// rest does not fit.
+bool Attribute(udev_device *input, const char *name, char *into, std::size_t size) {
+    const char *value = input ? udev_device_get_sysattr_value(input, name) : nullptr;
+    if (!value)
+        value = "";
+    std::size_t length = std::strlen(value);
+    if (length > 0 && value[length - 1] == '\n')
+        --length;
+    const bool fits = length < size;
+    std::snprintf(into, size, "%.*s", static_cast<int>(fits ? length : size - 1), value);
+    return fits;
 }
 
 } // namespace
@@ -58,10 +66,12 @@ bool ListKernelPanels(KernelPanels &list) {
             // event device's parent.
             udev_device *input =
                 udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
-            Attribute(input, "name", panel.name, sizeof panel.name);
-            Attribute(input, "id/vendor", panel.vendor, sizeof panel.vendor);
-            Attribute(input, "id/product", panel.product, sizeof panel.product);
-            Attribute(input, "uniq", panel.uniq, sizeof panel.uniq);
+            bool whole = Attribute(input, "name", panel.name, sizeof panel.name);
+            whole = Attribute(input, "id/vendor", panel.vendor, sizeof panel.vendor) && whole;
+            whole = Attribute(input, "id/product", panel.product, sizeof panel.product) && whole;
+            whole = Attribute(input, "uniq", panel.uniq, sizeof panel.uniq) && whole;
+            whole = Attribute(input, "phys", panel.phys, sizeof panel.phys) && whole;
+            panel.cut = !whole;
         }
         udev_device_unref(device);
     }

@@ -13,7 +13,11 @@ struct KernelPanel {
     char vendor[16];        // ATTRS{id/vendor}, "0eef"; empty where the kernel gives none
     char product[16];       // ATTRS{id/product}
     char uniq[256];         // ATTRS{uniq}: a serial number, where the device has one
+    char phys[256];         // ATTRS{phys}: where it is plugged in, "usb-0000:00:14.0-1/input0"
     bool touchscreen;       // else another absolute pointer: a tablet
+    // The name, serial or place was longer than what is kept of it: a rule
+    // written for what was kept would never match.
+    bool cut;
 };
 
 struct KernelPanels {

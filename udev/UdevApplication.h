@@ -10,6 +10,13 @@
 // gives the panel's monitor on `d` (Xwayland's, in a Wayland session).
 // Prints the rule (--print-config), or replaces the program's rules file
 // with it and, where a udev daemon runs, has the panel added again for
-// libinput to take it now; says in one line what it did. Ends the program:
-// status 0, or 1 and one line where anything stands in the way.
+// libinput to take it now, and reads back what udev gives the panel; says
+// in one line what is so. Ends the program: status 0, or 1 and one line
+// where anything stands in the way or the panel has not the new matrix.
 [[noreturn]] void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpen);
+
+// zelcal-apply --udev --remove: removes the program's rule and, where a udev
+// daemon runs, has the panel added again for libinput to drop its matrix
+// now; says in one line what is so. Ends the program: status 0, or 1 where
+// the rule cannot be removed. Needs no display.
+[[noreturn]] void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen);

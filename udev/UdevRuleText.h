@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KernelPanels.h"
+#include "layout/ScreenArea.h"
 #include "mapping/LibinputMatrixText.h"
 
 #include <cstddef>
@@ -12,13 +13,24 @@
 // no % or $, which udev substitutes, and no control character but the tab.
 bool StandsInUdevRule(const char *text);
 
+// What a rule is written for: the panel's kernel device, and in comments
+// where the matrix came from (`source`), the monitor it was made for
+// (`layout`, both printable, see PrintableText) and where that monitor lies
+// on the screen, the compositor's layout (`place`).
+struct UdevRuleFor {
+    const KernelPanel *panel;
+    const char *source;
+    const char *layout;
+    ScreenArea place;
+    // Another device shares the panel's name, vendor, product and serial:
+    // the rule matches where the panel is plugged in too.
+    bool byPort;
+};
+
 // Writes the rule that gives the panel's kernel device `matrix` as
 // libinput's calibration whenever the device is added, matching it on what
 // stays the same from plug to plug: its name and, where the kernel gives
-// them, its vendor, product and serial. `source` says where the matrix came
-// from and `layout` which monitor it was made for, in comments; both must be
-// printable (see PrintableText). Returns false, writing nothing, where the
-// panel's name or serial cannot stand in the rule, or the matrix cannot be
-// written as libinput reads it.
-bool WriteUdevRule(std::FILE *out, const KernelPanel &panel, const char *source, const char *layout,
-                   const TransformationMatrix &matrix);
+// them, its vendor, product and serial, and with `byPort` its place.
+// Returns false, writing nothing, where any of those cannot stand in the
+// rule, or the matrix cannot be written as libinput reads it.
+bool WriteUdevRule(std::FILE *out, const UdevRuleFor &rule, const TransformationMatrix &matrix);

@@ -242,6 +242,8 @@ void Watch(Display *d, const ApplyOptions &options) {
                                 calibration.source);
                     std::fflush(stdout);
                 }
+            } else if (problem.lasting) {
+                Fail("%s", problem.text);
             } else if (std::strcmp(problem.text, lastProblem) != 0) {
                 // Once for each state, not for each event.
                 Say("%s; waiting", problem.text);

@@ -13,12 +13,14 @@ void PrintUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
                  "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
-                 "       %s --udev [-d NAME] [-o NAME] [-v] [-c] PROGRAM\n"
+                 "       %s --udev [-d NAME|NODE] [-o NAME] [-v] [-c] PROGRAM\n"
+                 "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
                  "with --reset, only the mapping onto the monitor.\n"
-                 "  -d, --device NAME|ID  the panel, when there is not exactly one\n"
+                 "  -d, --device NAME|ID  the panel, when there is not exactly one; with --udev,\n"
+                 "                        its name or its kernel node, /dev/input/event21\n"
                  "  -o, --output NAME     its monitor, when it is not the primary one\n"
                  "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
                  "  -v, --verbose         say what was applied\n"
@@ -27,8 +29,9 @@ void PrintUsage(std::FILE *out) {
                  "                        panel or the data file change\n"
                  "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
                  "                        for the panel's kernel device, which libinput reads\n"
+                 "  -R, --remove          with --udev: remove that rule, and the matrix with it\n"
                  "  -h, --help            print this summary\n",
-                 Me, Me, Me, Me, ProgramNames());
+                 Me, Me, Me, Me, Me, ProgramNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -42,7 +45,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrwuh";
+constexpr const char *OptionString = ":d:o:cvrwuRh";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -66,15 +69,12 @@ WrittenOption OptionWritten(char **argv, bool isLong) {
 } // namespace
 
 ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
-    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
-                                         {"output", required_argument, nullptr, 'o'},
-                                         {"print-config", no_argument, nullptr, 'c'},
-                                         {"verbose", no_argument, nullptr, 'v'},
-                                         {"reset", no_argument, nullptr, 'r'},
-                                         {"watch", no_argument, nullptr, 'w'},
-                                         {"udev", no_argument, nullptr, 'u'},
-                                         {"help", no_argument, nullptr, 'h'},
-                                         {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {
+        {"device", required_argument, nullptr, 'd'}, {"output", required_argument, nullptr, 'o'},
+        {"print-config", no_argument, nullptr, 'c'}, {"verbose", no_argument, nullptr, 'v'},
+        {"reset", no_argument, nullptr, 'r'},        {"watch", no_argument, nullptr, 'w'},
+        {"udev", no_argument, nullptr, 'u'},         {"remove", no_argument, nullptr, 'R'},
+        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
     ApplyOptions options;
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.
@@ -102,6 +102,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             break;
         case 'u':
             options.udev = true;
+            break;
+        case 'R':
+            options.remove = true;
             break;
         case 'h':
             PrintUsage(stdout);
@@ -138,6 +141,11 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         Misused("--udev and --watch do not go together");
     if (options.udev && options.reset)
         Misused("--udev and --reset do not go together");
+    // Only a rule is removed; a matrix set on X goes with --reset.
+    if (options.remove && !options.udev)
+        Misused("--remove goes with --udev only");
+    if (options.remove && (options.printConfig || options.output))
+        Misused("--remove takes neither --print-config nor --output");
     const char *const *left = argv + optind;
     if (options.reset) {
         if (*left)

@@ -39,6 +39,9 @@ int main(int argc, char **argv) {
     if (!options.watch && !ReadCalibration(options, calibration, problem))
         Fail("%s", problem.text);
 
+    // A rule is removed without a display: the compositor may be gone.
+    if (options.remove)
+        RemoveUdevRule(options, standardOutputOpen);
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         Fail("%s", DisplayNotOpenedText().text);
@@ -49,10 +52,10 @@ int main(int argc, char **argv) {
         Fail("the X server has no XInput 2");
     // Its devices there are the compositor's stand-ins: a matrix set on them
     // would calibrate nothing, whatever the success said.
-    if (ServerIsXwayland(d, options))
-        Fail("this X server is Xwayland: the Wayland compositor owns the panel, and a matrix set "
-             "here would calibrate nothing; calibrate it with: zelcal-apply --udev %s",
-             options.profile ? options.profile->programName : ProgramNames());
+    if (ServerIsXwayland(d, options)) {
+        RefuseOnXwayland(options, problem);
+        Fail("%s", problem.text);
+    }
     if (options.watch)
         Watch(d, options);
 

@@ -91,6 +91,12 @@ int BusOf(const TouchscreenModel &model) {
     return model.usb ? BUS_USB : BUS_RS232;
 }
 
+std::string PhysOf(const TouchscreenModel &model) {
+    if (!model.phys.empty())
+        return model.phys;
+    return model.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0";
+}
+
 // The answers to every evdev ioctl libevdev asks at open, exactly the sizes
 // it asks for: another size is answered ENOTTY, and libinput passes the
 // device over.
@@ -112,8 +118,7 @@ std::string IoctlAnswers(const std::string &node, const TouchscreenModel &model)
         << "EVIOCGVERSION 0 " << Hex(&version, sizeof version) << "\n"
         << "EVIOCGID 0 " << Hex(&id, sizeof id) << "\n"
         << "EVIOCGNAME(0) " << Text(model.name, 255) << "\n"
-        << "EVIOCGPHYS(0) " << Text(model.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0", 255)
-        << "\n"
+        << "EVIOCGPHYS(0) " << Text(PhysOf(model), 255) << "\n"
         << "EVIOCGUNIQ(0) " << Text(model.usb ? model.serial : "", 255) << "\n"
         << "EVIOCGPROP(0) 8 " << Bits(8, {INPUT_PROP_DIRECT}) << "\n"
         << "EVIOCGBIT(0) 8 " << Bits(8, {EV_SYN, EV_KEY, EV_ABS}) << "\n"
@@ -197,12 +202,14 @@ std::string Description(int number, const TouchscreenModel &model) {
         << "E: KEY=400 0 0 0 0 0\n"
         << "E: SUBSYSTEM=input\n"
         << "E: TAGS=:seat:\n"
-        << "A: name=" << model.name << "\n"
-        << "A: phys=\n"
-        << "A: uniq=" << (model.usb ? model.serial : "") << "\n"
-        << "A: properties=2\n";
+        // Each ends in a line break, as sysfs gives it.
+        << "A: name=" << model.name << "\\n\n"
+        << "A: phys=" << PhysOf(model) << "\\n\n"
+        << "A: uniq=" << (model.usb ? model.serial : "") << "\\n\n"
+        << "A: properties=2\\n\n";
     char id[128];
-    std::snprintf(id, sizeof id, "A: id/bustype=%04x\nA: id/vendor=%04x\nA: id/product=%04x\n",
+    std::snprintf(id, sizeof id,
+                  "A: id/bustype=%04x\\n\nA: id/vendor=%04x\\n\nA: id/product=%04x\\n\n",
                   BusOf(model), model.usb ? model.vendor : 0, model.usb ? model.product : 0);
     out << id;
     return out.str();
@@ -223,6 +230,23 @@ void WriteUdevRecord(int number, const TouchscreenModel &model) {
             Fail("cannot make " + dir);
         std::ofstream(dir + "/" + name) << record;
     }
+}
+
+// umockdev writes the device's udev properties into its uevent file, and
+// sends them from there with a uevent; the kernel's own file holds none of
+// them. That is kept aside: a real uevent file takes "add" or "remove" as a
+// request and reads the same after it, where umockdev's keeps what is
+// written over it, and a stand-in for udevd puts the kernel's back once it
+// has seen what was written (see UeventKeptAside).
+void KeepKernelsOwnUevent(int number) {
+    const std::string n = std::to_string(number);
+    std::ifstream in(MockedInputRoot() + "/sys/devices/virtual/input/input" + n + "/event" + n +
+                     "/uevent");
+    std::string own;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("LIBINPUT_CALIBRATION_MATRIX=", 0) != 0)
+            own += line + "\n";
+    std::ofstream(UeventKeptAside(number)) << own;
 }
 
 void Emit(MockedTouchscreen &device, std::initializer_list<input_event> events) {
@@ -307,6 +331,7 @@ MockedTouchscreen AddTouchscreen(int number, const TouchscreenModel &model, bool
         umockdev_testbed_uevent(testbed, (input + "/event" + std::to_string(number)).c_str(),
                                 "add");
     }
+    KeepKernelsOwnUevent(number);
     return device;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct TouchscreenModel {
     int vendor = 0x0eef;
     int product = 0x0001;
     std::string serial = "ZC0001";
+    // Where it is plugged in (the kernel's phys); empty: the first USB port,
+    // or the first serial line.
+    std::string phys;
     // libinput's calibration from udev (LIBINPUT_CALIBRATION_MATRIX), six
     // numbers; empty for none.
     std::string udevCalibration;
@@ -49,6 +53,13 @@ std::vector<std::string> MockedInputEnvironment();
 
 // The testbed's root, $UMOCKDEV_DIR.
 std::string MockedInputRoot();
+
+// Where the uevent file of /dev/input/event<number> is kept as it was made,
+// in the testbed of $UMOCKDEV_DIR.
+inline std::string UeventKeptAside(int number) {
+    const char *root = std::getenv("UMOCKDEV_DIR");
+    return std::string(root ? root : "") + "/uevent" + std::to_string(number);
+}
 
 // Presents a touchscreen as /dev/input/event<number>. With `announce`, says
 // so with a uevent, as a panel plugged in while the system runs; without,

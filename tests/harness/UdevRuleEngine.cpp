@@ -19,11 +19,28 @@ namespace {
     std::abort();
 }
 
+// The mocked device's uevent file, which carries the udev properties its
+// model was plugged in with (libinput takes them from the uevent of a
+// device added), shown to the rules as the kernel's own (see
+// UeventKeptAside), without the properties the rules are to give: in a
+// mount namespace of the caller's own.
+bool KernelsOwnUevent(const std::string &syspath, int number) {
+    const char *root = std::getenv("UMOCKDEV_DIR");
+    return root &&
+           mount(UeventKeptAside(number).c_str(), (std::string(root) + syspath + "/uevent").c_str(),
+                 nullptr, MS_BIND, nullptr) == 0;
+}
+
 } // namespace
 
 std::string PropertyAfterRules(const MockedTouchscreen &device, const std::string &rulesDir,
                                const std::string &property) {
-    const std::string n = std::to_string(device.number);
+    return PropertyAfterRules(device.number, rulesDir, property);
+}
+
+std::string PropertyAfterRules(int number, const std::string &rulesDir,
+                               const std::string &property) {
+    const std::string n = std::to_string(number);
     const std::string syspath = "/sys/devices/virtual/input/input" + n + "/event" + n;
     int out[2];
     if (pipe(out) != 0)
@@ -44,7 +61,8 @@ std::string PropertyAfterRules(const MockedTouchscreen &device, const std::strin
             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("zelcal-dev", "/dev", "tmpfs", 0, "mode=755") != 0 ||
             mount("zelcal-udev", "/run/udev", "tmpfs", 0, "mode=755") != 0 ||
-            mount(rulesDir.c_str(), "/etc/udev/rules.d", nullptr, MS_BIND, nullptr) != 0)
+            mount(rulesDir.c_str(), "/etc/udev/rules.d", nullptr, MS_BIND, nullptr) != 0 ||
+            !KernelsOwnUevent(syspath, number))
             _exit(126);
         execlp("udevadm", "udevadm", "test", syspath.c_str(), nullptr);
         _exit(127);

@@ -12,3 +12,6 @@
 // where udevadm cannot run.
 std::string PropertyAfterRules(const MockedTouchscreen &device, const std::string &rulesDir,
                                const std::string &property);
+// The same for /dev/input/event<number>.
+std::string PropertyAfterRules(int number, const std::string &rulesDir,
+                               const std::string &property);

@@ -67,13 +67,15 @@ TEST_F(InterruptedWriteTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     RecordProperty("left_old", old);
     RecordProperty("left_new", fresh);
 
-    // Whatever temporary files the kills left, a later run goes through.
+    // Whatever temporary files the kills left, a later run goes through, and
+    // removes them: nothing but the data file stays in its folder.
     RunToSecondTouch();
     auto end = End();
     ASSERT_TRUE(end && end->exited);
     EXPECT_EQ(end->status, 0);
     EXPECT_EQ(ReadWholeFile(Path()), ComposedCalibration);
-    EXPECT_EQ(ReadWholeFile(Path() + ".AAAAAA"), "4");
+    const std::vector<std::string> left = OtherEntries(ZelcalpuDataFile);
+    EXPECT_TRUE(left.empty()) << left.size() << " left, such as " << left[0];
 }
 
 // The signals a user or a service manager sends to stop a program: each ends

@@ -80,7 +80,10 @@ void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted) {
     if (!panel)
         panel = &Plug(panelModel);
     sway = StartSway(outputs);
-    ASSERT_TRUE(WaitForSwayTouch(sway)) << "sway never had the panel";
+    int plugged = 0;
+    for (const MockedTouchscreen &device : devices)
+        plugged += device.fd >= 0;
+    ASSERT_TRUE(WaitForSwayTouch(sway, plugged)) << "sway never had the panels";
     xw = XOpenDisplay(sway.display.c_str());
     ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << sway.display;
     ASSERT_TRUE(WaitForXwaylandTouch()) << "Xwayland never had the panel";

@@ -252,7 +252,7 @@ TEST_F(SwayRunTest, OneRuleForThePanelAlone) {
     ASSERT_TRUE(several.end && several.end->exited);
     EXPECT_EQ(several.end->status, 1);
     EXPECT_EQ(several.err.rfind("zelcal-apply: several devices could be meant, choose one with "
-                                "--device: 'Zelcal USB Touchscreen' (/dev/input/event",
+                                "--device and its node: 'Zelcal USB Touchscreen' (/dev/input/event",
                                 0),
               0u)
         << several.err;

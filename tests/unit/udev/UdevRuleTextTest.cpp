@@ -15,6 +15,7 @@ KernelPanel Usb() {
     std::snprintf(panel.vendor, sizeof panel.vendor, "0eef");
     std::snprintf(panel.product, sizeof panel.product, "0001");
     std::snprintf(panel.uniq, sizeof panel.uniq, "ZC0001");
+    std::snprintf(panel.phys, sizeof panel.phys, "usb-0000:00:14.0-2/input0");
     panel.touchscreen = true;
     return panel;
 }
@@ -31,12 +32,18 @@ KernelPanel Serial() {
 const TransformationMatrix Calibration{
     {1.0677789, 0, -0.0427528694, 0, 1.11304343, -0.0793478265, 0, 0, 1}};
 
-std::string Rule(const KernelPanel &panel, bool *written = nullptr) {
+std::string Rule(const KernelPanel &panel, bool *written = nullptr, bool byPort = false,
+                 const TransformationMatrix &matrix = Calibration) {
     char *text = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&text, &size);
-    bool wrote = WriteUdevRule(out, panel, "/etc/ZeltDataP (41 1000 73 993 1)",
-                               "monitor XWAYLAND0, rotation normal", Calibration);
+    const UdevRuleFor ruleFor{&panel,
+                              "/etc/ZeltDataP (41 1000 73 993 1)",
+                              "monitor XWAYLAND1, 800x600+1024+0 of a 1824x768 screen, rotation "
+                              "normal",
+                              {1024, 0, 800, 600},
+                              byPort};
+    bool wrote = WriteUdevRule(out, ruleFor, matrix);
     std::fclose(out);
     std::string rule(text, size);
     std::free(text);
@@ -61,6 +68,23 @@ TEST(UdevRuleTextTest, MatchesThePanelOnWhatStaysTheSame) {
     EXPECT_EQ(usb.rfind("# Touch-panel calibration from /etc/ZeltDataP (41 1000 73 993 1), ", 0),
               0u)
         << usb;
+    // Where the compositor's output lies, whatever it calls it.
+    EXPECT_NE(usb.find("# Made for monitor XWAYLAND1, 800x600+1024+0 of a 1824x768 screen, "
+                       "rotation normal:\n# the compositor's output at 1024,0, 800x600 in its "
+                       "layout"),
+              std::string::npos)
+        << usb;
+    // Beside an identical panel, where it is plugged in too.
+    EXPECT_NE(Rule(Usb(), nullptr, true)
+                  .find("ATTRS{uniq}==\"ZC0001\", ATTRS{phys}==\"usb-0000:00:14.0-2/input0\", "
+                        "ENV{LIBINPUT_CALIBRATION_MATRIX}="),
+              std::string::npos);
+    EXPECT_EQ(usb.find("ATTRS{phys}"), std::string::npos);
+    // The numbers as libinput reads them, never with an exponent.
+    EXPECT_NE(Rule(Usb(), nullptr, false, {{0.0512, 0, -0.00005, 0, 0.0512, -0.00005, 0, 0, 1}})
+                  .find("ENV{LIBINPUT_CALIBRATION_MATRIX}=\"0.0512 0 -0.00005 0 0.0512 "
+                        "-0.00005\"\n"),
+              std::string::npos);
     const std::string serial = Rule(Serial());
     EXPECT_NE(serial.find("ATTRS{name}==\"Zelcal Serial Touchscreen\", "
                           "ENV{LIBINPUT_CALIBRATION_MATRIX}="),
@@ -68,8 +92,8 @@ TEST(UdevRuleTextTest, MatchesThePanelOnWhatStaysTheSame) {
         << serial;
 }
 
-// A name or serial that udev would read as more than a value is refused,
-// and nothing is written.
+// A name, serial or place that udev would read as more than a value is
+// refused, and nothing is written; so is a matrix libinput would not read.
 TEST(UdevRuleTextTest, TextThatIsMoreThanAValueIsRefused) {
     // clang-format off
     const struct {
@@ -87,11 +111,19 @@ TEST(UdevRuleTextTest, TextThatIsMoreThanAValueIsRefused) {
         {"Dollar$name", "", false},
         {"Line\nbreak", "", false},
         {"Escape\x1b]0;x\x07", "", false},
+        {"Delete\x7f", "", false},
         {"Plain Touch", "serial*", false},
         {"", "", false},
         {"Tab\tand (brackets) and 'quotes' and UTF-8 \xc3\xa9", "SN-0001:A", true},
     };
     // clang-format on
+    bool written = true;
+    KernelPanel noPlace = Usb();
+    noPlace.phys[0] = '\0';
+    EXPECT_EQ(Rule(noPlace, &written, true), "");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Rule(Usb(), &written, false, {{1e12, 0, 0, 0, 1, 0, 0, 0, 1}}), "");
+    EXPECT_FALSE(written);
     for (const auto &c : cases) {
         KernelPanel panel = Usb();
         std::snprintf(panel.name, sizeof panel.name, "%s", c.name);
