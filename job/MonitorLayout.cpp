@@ -17,8 +17,8 @@ bool Found(const CalibrationPlace &place, const ApplyOptions &options, ApplyProb
         break;
     case AreaFound::Refused: {
         char text[sizeof problem.text];
-        RefusalText(place, options.profile ? options.profile->programName : nullptr, text,
-                    sizeof text);
+        RefusalText(place, options.profile ? options.profile->programName : nullptr, options.udev,
+                    text, sizeof text);
         return Refuse(problem, "%s", text);
     }
     case AreaFound::NoSuchName:

@@ -1,5 +1,6 @@
 #include "AreaQuery.h"
 
+#include "profile/PanelProfile.h"
 #include "text/ItemList.h"
 #include "text/PrintableText.h"
 
@@ -205,7 +206,16 @@ void DescribeArea(const CalibrationPlace &place, char *text, unsigned size) {
                       a.height, a.x, a.y);
 }
 
-void RefusalText(const CalibrationPlace &place, const char *program, char *text, unsigned size) {
+void RefusalText(const CalibrationPlace &place, const char *program, bool wayland, char *text,
+                 unsigned size) {
+    if (wayland) {
+        std::snprintf(text, size,
+                      "several monitors could be the calibration area, and none is chosen: %s; "
+                      "choose one with zelcal-apply --udev --output NAME %s (which also maps the "
+                      "panel there)",
+                      place.candidates, program ? program : ProgramNames());
+        return;
+    }
     std::snprintf(text, size,
                   "several monitors could be the calibration area, and none is chosen: %s; "
                   "choose one with zelcal-apply --output NAME %s (which also maps the panel "

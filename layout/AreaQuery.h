@@ -51,5 +51,9 @@ unsigned AreaRotation(const ScreenLayout &layout, const CalibrationPlace &place)
 void DescribeArea(const CalibrationPlace &place, char *text, unsigned size);
 
 // The one line that says no area could be chosen and how to choose one,
-// for the program `program` ("zelcalpu"; nullptr for zelcal-apply --reset).
-void RefusalText(const CalibrationPlace &place, const char *program, char *text, unsigned size);
+// for the program `program` ("zelcalpu"; nullptr for zelcal-apply --reset):
+// on X with zelcal-apply --output or xrandr; under a Wayland compositor
+// (`wayland`), whose outputs xrandr cannot change, with zelcal-apply --udev
+// --output.
+void RefusalText(const CalibrationPlace &place, const char *program, bool wayland, char *text,
+                 unsigned size);

@@ -32,7 +32,7 @@ CalibrationPlace TakeArea() {
     CalibrationPlace place = FindCalibrationArea(survey.layout, request);
     char text[4096];
     if (place.found != AreaFound::Chosen) {
-        RefusalText(place, Profile.programName, text, sizeof text);
+        RefusalText(place, Profile.programName, survey.xwayland, text, sizeof text);
         std::fprintf(stderr, "%s: %s\n", Profile.programName, text);
         std::exit(ExitFailure);
     }

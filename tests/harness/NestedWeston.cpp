@@ -20,8 +20,12 @@ namespace {
 
 } // namespace
 
-NestedWeston StartNestedWeston(const std::string &hostDisplay,
-                               const std::vector<std::string> &transforms) {
+namespace {
+
+// Weston on `hostDisplay` (x11 backend) with these outputs, or on its
+// headless backend where `hostDisplay` is empty.
+NestedWeston StartWeston(const std::string &hostDisplay,
+                         const std::vector<std::string> &transforms) {
     NestedWeston weston;
     weston.dir = MakeServerFolder("weston");
     std::ofstream config(weston.dir + "/weston.ini");
@@ -41,10 +45,16 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
         // Xwayland ends with weston.
         BecomeTestServer();
         setenv("XDG_RUNTIME_DIR", weston.dir.c_str(), 1);
-        setenv("DISPLAY", hostDisplay.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", outputs.c_str(),
-               configArgument.c_str(), logArgument.c_str(), "--socket=zelcal", nullptr);
+        if (hostDisplay.empty()) {
+            unsetenv("DISPLAY");
+            execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman",
+                   configArgument.c_str(), logArgument.c_str(), "--socket=zelcal", nullptr);
+        } else {
+            setenv("DISPLAY", hostDisplay.c_str(), 1);
+            execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", outputs.c_str(),
+                   configArgument.c_str(), logArgument.c_str(), "--socket=zelcal", nullptr);
+        }
         _exit(127);
     }
     // The log names Xwayland's display once weston listens for X clients;
@@ -74,6 +84,17 @@ NestedWeston StartNestedWeston(const std::string &hostDisplay,
     if (!ready)
         Fail(weston, "no Xwayland display within a minute");
     return weston;
+}
+
+} // namespace
+
+NestedWeston StartNestedWeston(const std::string &hostDisplay,
+                               const std::vector<std::string> &transforms) {
+    return StartWeston(hostDisplay, transforms);
+}
+
+NestedWeston StartHeadlessWeston() {
+    return StartWeston("", {});
 }
 
 void StopNestedWeston(NestedWeston &weston) {

@@ -22,5 +22,9 @@ struct NestedWeston {
 NestedWeston StartNestedWeston(const std::string &hostDisplay,
                                const std::vector<std::string> &transforms);
 
+// Starts weston on its headless backend, with one output of its own and no
+// input device, and waits until its Xwayland takes connections.
+NestedWeston StartHeadlessWeston();
+
 // Stops weston, and with it Xwayland.
 void StopNestedWeston(NestedWeston &weston);

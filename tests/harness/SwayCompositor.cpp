@@ -68,7 +68,7 @@ std::string Run(const std::vector<std::string> &command,
 
 } // namespace
 
-SwayCompositor StartSway(const std::vector<SwayOutput> &outputs) {
+SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevices) {
     SwayCompositor sway;
     sway.dir = MakeServerFolder("sway");
     std::ofstream(sway.dir + "/sway.conf") << Config(outputs);
@@ -76,11 +76,19 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs) {
     std::vector<std::string> environment = {
         "XDG_RUNTIME_DIR=" + sway.dir,
         "WLR_BACKENDS=headless,libinput",
+        // Started with no panel too, as a session before the panel is
+        // plugged in.
+        "WLR_LIBINPUT_NO_DEVICESX=1",
         "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
         "WLR_RENDERER=pixman",
         "LIBSEAT_BACKEND=noop",
         std::string("WLR_XWAYLAND=") + ZELCAL_XWAYLAND_WITHOUT_SHIMS,
     };
+    // Started with no input device, as a session before the panel is plugged
+    // in. Only then: with it, wlroots 0.15 takes the devices there at start
+    // only once libinput has more to say.
+    if (!withDevices)
+        environment.push_back("WLR_LIBINPUT_NO_DEVICES=1");
     for (const std::string &variable : MockedInputEnvironment()) {
         if (variable.rfind("LD_PRELOAD=", 0) == 0)
             environment.push_back(variable + ":" + ZELCAL_SEAT_ALWAYS_ENABLED + ":" +

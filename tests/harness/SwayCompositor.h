@@ -21,9 +21,10 @@ struct SwayOutput {
     int width, height;
 };
 
-// Starts sway with these outputs and Xwayland, and waits until both answer.
-// Aborts the test program if it cannot, saying why.
-SwayCompositor StartSway(const std::vector<SwayOutput> &outputs);
+// Starts sway with these outputs and Xwayland, and waits until both answer;
+// `withDevices` false where no input device is plugged. Aborts the test
+// program if it cannot, saying why.
+SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevices = true);
 
 void StopSway(SwayCompositor &sway);
 

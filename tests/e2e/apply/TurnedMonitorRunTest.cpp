@@ -247,4 +247,28 @@ TEST_F(TurnedMonitorRunTest, OnXwaylandNoMatrixIsSet) {
     EXPECT_EQ(MatrixInEffect(), (std::vector<float>{2, 0, 0, 0, 2, 0, 0, 0, 1}));
 }
 
+// Xwayland is known by what the server says of itself, not by a device's
+// name: on weston's headless backend it has no device that a name could
+// tell, and it is still Xwayland, for a one-shot run and for a watcher.
+TEST(XwaylandTest, XwaylandWithoutAPanelIsStillXwayland) {
+    NestedWeston headless = StartHeadlessWeston();
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"zelcalpu"}, {"--watch", "zelcalpu"}}) {
+        ProgramOptions options;
+        options.display = headless.display;
+        options.arguments = arguments;
+        RunningProgram apply =
+            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+        auto end = WaitForEnd(apply);
+        ASSERT_TRUE(end && end->exited) << arguments[0];
+        EXPECT_EQ(end->status, 1) << arguments[0];
+        EXPECT_EQ(StandardError(apply),
+                  "zelcal-apply: this X server is Xwayland: the Wayland compositor owns "
+                  "the panel, and a matrix set here would calibrate nothing; calibrate "
+                  "it with: zelcal-apply --udev zelcalpu\n")
+            << arguments[0];
+    }
+    StopNestedWeston(headless);
+}
+
 } // namespace

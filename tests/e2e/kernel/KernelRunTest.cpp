@@ -55,6 +55,30 @@ class KernelRunTest : public KernelFixture {
     }
 };
 
+// A real X.Org server is no Xwayland, whatever a panel calls itself: a
+// touchscreen named as Xwayland names its stand-ins is calibrated as any
+// other, and the programs check its mapping.
+TEST_F(KernelRunTest, APanelNamedLikeXwaylandsIsStillAPanel) {
+    Plug(UsbPanel("xwayland-touch kiosk"));
+    UseKernelServer(Hotplug());
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    std::string err;
+    ASSERT_EQ(Apply({"--reset"}, &err).status, 0) << err;
+    // The mapping alone is not the data file's: said before the first cross.
+    StartProgram("zelcalpu");
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(run), "zelcalpu: 'xwayland-touch kiosk' is not mapped as " +
+                                      DataPath("zelcalpu") +
+                                      " assumes, and the calibration would be wrong; put that "
+                                      "mapping in effect first with: zelcal-apply zelcalpu\n");
+    ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+    EXPECT_EQ(MatrixOf("xwayland-touch kiosk"), PrintedMatrix({"zelcalpu"}));
+}
+
 class PrintedConfigTest : public KernelFixture,
                           public ::testing::WithParamInterface<const char *> {};
 

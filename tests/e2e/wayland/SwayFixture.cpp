@@ -75,18 +75,20 @@ std::string SwayFixture::RulesDir() {
     return ZELCAL_SANDBOX_RULES;
 }
 
-void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted) {
+void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted, bool plugPanel) {
     outputs = wanted;
-    if (!panel)
+    if (!panel && plugPanel)
         panel = &Plug(panelModel);
-    sway = StartSway(outputs);
     int plugged = 0;
     for (const MockedTouchscreen &device : devices)
         plugged += device.fd >= 0;
+    sway = StartSway(outputs, plugged > 0);
     ASSERT_TRUE(WaitForSwayTouch(sway, plugged)) << "sway never had the panels";
     xw = XOpenDisplay(sway.display.c_str());
     ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << sway.display;
-    ASSERT_TRUE(WaitForXwaylandTouch()) << "Xwayland never had the panel";
+    if (plugged > 0) {
+        ASSERT_TRUE(WaitForXwaylandTouch()) << "Xwayland never had the panel";
+    }
     Screen *screen = ScreenOfDisplay(xw, 0);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;

@@ -31,9 +31,9 @@ class SwayFixture : public KernelFixture {
     void SetUp() override;
     void TearDown() override;
 
-    // Starts sway with these outputs, once the panels are plugged, and
-    // connects to its Xwayland.
-    void UseSway(const std::vector<SwayOutput> &outputs);
+    // Starts sway with these outputs, once the panels are plugged (the
+    // panel too, unless `plugPanel` is false), and connects to its Xwayland.
+    void UseSway(const std::vector<SwayOutput> &outputs, bool plugPanel = true);
     // Stops it and starts it again, as a new session would.
     void RestartSway();
     // swaymsg, which must succeed.

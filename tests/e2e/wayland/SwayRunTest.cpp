@@ -263,6 +263,84 @@ TEST_F(SwayRunTest, OneRuleForThePanelAlone) {
     EXPECT_EQ(PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX"), "");
 }
 
+// A watcher started before the panel is plugged in, as an autostart entry
+// starts it, knows Xwayland by the server, not by a device it has not yet:
+// it ends at once, and sets nothing on the stand-in the panel brings.
+TEST_F(SwayRunTest, AWatcherBeforeThePanelKnowsXwayland) {
+    UseSway({{1024, 768}}, false);
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    ApplyRun run = ApplyOnXwayland({"--watch", "zelcalpu"});
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1);
+    EXPECT_EQ(run.err, "zelcal-apply: this X server is Xwayland: the Wayland compositor owns the "
+                       "panel, and a matrix set here would calibrate nothing; calibrate it with: "
+                       "zelcal-apply --udev zelcalpu\n");
+}
+
+// Xwayland with no output yet tells itself by nothing; it is asked again at
+// every application: once the compositor has an output and the panel comes,
+// a watcher ends rather than set a matrix on Xwayland's stand-in.
+TEST_F(SwayRunTest, AWatcherAsksAgainWhenThePanelComes) {
+    UseSway({}, false);
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    ProgramOptions options;
+    options.display = sway.display;
+    options.arguments = {"--watch", "zelcalpu"};
+    watcher = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    ASSERT_TRUE(WaitFor([&] { return !StandardError(watcher).empty(); }));
+    EXPECT_TRUE(StillRunning(watcher)) << StandardError(watcher);
+    Sway({"create_output"});
+    panel = &Plug(panelModel, true);
+    ASSERT_TRUE(WaitForSwayTouch(sway));
+    auto end = WaitForEnd(watcher);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    const std::string said = StandardError(watcher);
+    EXPECT_EQ(said.substr(said.find('\n') + 1),
+              "zelcal-apply: this X server is Xwayland: the Wayland compositor owns the panel, "
+              "and a matrix set here would calibrate nothing; calibrate it with: zelcal-apply "
+              "--udev zelcalpu\n")
+        << said;
+}
+
+// Where two outputs could be meant, both programs name the command that
+// chooses one there: zelcal-apply --udev --output, which Xwayland takes.
+TEST_F(SwayRunTest, OnTwoOutputsTheCommandThatChoosesIsOneXwaylandTakes) {
+    UseSway({{1024, 768}, {800, 600}});
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    std::string first, second;
+    OutputArea(1, &first);
+    OutputArea(2, &second);
+    const std::string refusal =
+        "several monitors could be the calibration area, and none is chosen: " + first +
+        " 1024x768+0+0, " + second +
+        " 800x600+1024+0; choose one with zelcal-apply --udev --output NAME zelcalpu (which also "
+        "maps the panel there)\n";
+    ApplyRun run = ApplyOnXwayland({"--udev", "zelcalpu"});
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1);
+    EXPECT_EQ(run.err, "zelcal-apply: " + refusal);
+    ProgramOptions options;
+    options.display = sway.display;
+    RunningProgram program = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcalpu", options);
+    auto end = WaitForEnd(program);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(program), "zelcalpu: " + refusal);
+    // And that command works there: the rule says where the output lies.
+    run = ApplyOnXwayland({"--udev", "--output", second, "zelcalpu"});
+    EXPECT_EQ(run.end->status, 0) << run.err;
+    EXPECT_NE(ReadWholeFile(RulesDir() + "/99-zelcalpu.rules")
+                  .find("# the compositor's output at 1024,0, 800x600 in its layout"),
+              std::string::npos);
+}
+
 // On Xwayland the devices are the compositor's stand-ins: a matrix set on
 // them calibrates nothing. zelcal-apply says so, and how to calibrate
 // there, once or as a watcher.
