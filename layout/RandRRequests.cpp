@@ -146,9 +146,19 @@ int AskOutputInfo(Display *dpy, int opcode, unsigned long output) {
 
 void ReadOutputInfo(int index, Output &output) {
     output.name[0] = '\0';
+    const BatchReply *whole = BatchAnswer(index, sizeof(xRRGetOutputInfoReply));
+    if (whole)
+        ReadOutputInfoReply(whole->data, whole->size, output);
+}
+
+void ReadOutputInfoReply(const unsigned char *data, unsigned long size, Output &output) {
+    output.name[0] = '\0';
     Answer<xRRGetOutputInfoReply> answer;
-    if (!Read(index, answer))
+    if (size < sizeof answer.reply)
         return;
+    std::memcpy(&answer.reply, data, sizeof answer.reply);
+    answer.rest = data + sizeof answer.reply;
+    answer.restSize = size - sizeof answer.reply;
     const xRRGetOutputInfoReply &reply = answer.reply;
     // The CRTCs, modes and clones it may use come before its name.
     unsigned long before = 4ul * (reply.nCrtcs + reply.nModes + reply.nClones);

@@ -32,6 +32,8 @@ bool ReadScreenResources(int index, ScreenLayout &layout);
 // One output: its name, and its CRTC.
 int AskOutputInfo(Display *d, int opcode, unsigned long output);
 void ReadOutputInfo(int index, Output &output);
+// The same from a whole reply, `size` bytes.
+void ReadOutputInfoReply(const unsigned char *data, unsigned long size, Output &output);
 
 // One CRTC: where it is on the screen, its rotation and reflection, and,
 // into the outputs of `layout`, which outputs it drives.

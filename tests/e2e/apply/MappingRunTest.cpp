@@ -21,7 +21,11 @@ const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 // The panel's real raw readings at the edges of the monitor it is mapped
 // onto: off from the calibration in the data file.
 constexpr double TrueRange[4] = {60, 980, 30, 1010};
+// A second panel's, beside the first.
+const PanelModel SecondPanel{"Zelcal second panel", 1023, 1023, ""};
+constexpr double SecondRange[4] = {100, 900, 80, 950};
 const char *const OldCalibration = "40 990 60 980 0";
+const char *const NewCalibration = "50 1000 40 990 0";
 
 class MappingRunTest : public RealPanelFixture {
   protected:
@@ -34,12 +38,14 @@ class MappingRunTest : public RealPanelFixture {
     }
 
     // The finger on cross `point` of a run on `area`: the panel's raw
-    // reading there.
-    void TouchCross(const ScreenArea &area, int point) {
+    // reading there; of the second panel, which reads otherwise, where
+    // `panel` is 1.
+    void TouchCross(const ScreenArea &area, int point, int panel = 0) {
+        const double *range = panel ? SecondRange : TrueRange;
         double x = area.width * PROFILE_10BIT.u[point] / PROFILE_10BIT.PanelXmax;
         double y = area.height * PROFILE_10BIT.v[point] / PROFILE_10BIT.PanelYmax;
-        TapPanel(server->panels[0], RawAt(x, TrueRange[0], TrueRange[1], area.width),
-                 RawAt(y, TrueRange[2], TrueRange[3], area.height));
+        TapPanel(server->panels[panel], RawAt(x, range[0], range[1], area.width),
+                 RawAt(y, range[2], range[3], area.height));
     }
 
     // Touches both crosses, and waits until the server has taken both
@@ -71,11 +77,11 @@ class MappingRunTest : public RealPanelFixture {
     }
 
     // A whole run on `area`, both crosses touched; what it wrote.
-    std::string CalibrateOn(const ScreenArea &area, const std::string &name) {
+    std::string CalibrateOn(const ScreenArea &area, const std::string &name, int panel = 0) {
         StartProgram("zelcalpu");
         for (int point = 0; point < 2; ++point) {
             EXPECT_TRUE(Shows(area, point, name));
-            TouchCross(area, point);
+            TouchCross(area, point, panel);
         }
         auto end = WaitForEnd(run);
         EXPECT_TRUE(end && end->exited && end->status == 0) << StandardError(run);
@@ -155,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Mappings, MappingStartTest, ::testing::Values(
     StartCase{"the data file applied", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
     StartCase{"no data file, applied", nullptr, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); }, false},
     StartCase{"applied, then the matrix changed by another program", OldCalibration, [](MappingStartTest &t) { t.ApplyAs({"zelcalpu"}); t.Set(Identity); }, true},
-    StartCase{"a flagged data file, which is not written", "41 1000 73 993 1", [](MappingStartTest &) {}, false}));
+    StartCase{"a flagged data file, which is not written", "41 1000 73 993 1", [](MappingStartTest &) {}, false},
+    StartCase{"a data file too narrow to apply, which the run refuses at the end", "500 510 500 510 0", [](MappingStartTest &) {}, false}));
 // clang-format on
 
 // After a restart of the server with the printed configuration installed,
@@ -178,6 +185,64 @@ TEST_F(MappingRunTest, ThePrintedConfigurationAtServerStartIsTheDataFilesMapping
     EXPECT_EQ(StandardError(run), "");
 }
 
+// Two panels on one server: which one's mapping is checked is the one
+// zelcal-apply recorded, and a refusal names it, as the command that mends
+// it must.
+TEST_F(MappingRunTest, OfTwoPanelsTheRecordedOneIsCheckedAndNamed) {
+    UseOwnServer(1024, 768, {TenBitPanel, SecondPanel});
+    const int second = DeviceId(SecondPanel.name);
+    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    ApplyOrFail({"--device", std::to_string(second), "zelcalpu"});
+    // The other panel's mapping is none of the run's business.
+    SetMatrix(Identity);
+    StartProgram("zelcalpu");
+    EXPECT_TRUE(Shows({0, 0, 1024, 768}, 0, "two-panels"));
+    KillProgram(run);
+    // The recorded one's is, and the command names it.
+    XIChangeProperty(dpy, second, XInternAtom(dpy, "Coordinate Transformation Matrix", False),
+                     XInternAtom(dpy, "FLOAT", False), 32, PropModeReplace,
+                     reinterpret_cast<unsigned char *>(const_cast<float *>(Identity.data())), 9);
+    XSync(dpy, False);
+    StartProgram("zelcalpu");
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(run), "zelcalpu: 'Zelcal second panel' is not mapped as " +
+                                      DataPath("zelcalpu") +
+                                      " assumes, and the calibration would be wrong; put that "
+                                      "mapping in effect first with: zelcal-apply --device " +
+                                      std::to_string(second) + " zelcalpu\n");
+}
+
+// The panel zelcal-apply records changes between the touches: the touches
+// now come through another panel, and the run starts over with it, writing
+// what an undisturbed run through that panel writes.
+TEST_F(MappingRunTest, ATouchThroughOnePanelIsNeverCombinedWithOneThroughAnother) {
+    UseOwnServer(1024, 768, {TenBitPanel, SecondPanel});
+    const ScreenArea whole{0, 0, 1024, 768};
+    const std::string data = DataPath("zelcalpu");
+    WriteWholeFile(data, OldCalibration);
+    ApplyOrFail({"--device", SecondPanel.name, "zelcalpu"});
+    const std::string undisturbed = CalibrateOn(whole, "through-the-second", 1);
+    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+
+    WriteWholeFile(data, OldCalibration);
+    ApplyOrFail({"--device", TenBitPanel.name, "zelcalpu"});
+    StartProgram("zelcalpu");
+    ASSERT_TRUE(Shows(whole, 0, "through-the-first"));
+    TouchCross(whole, 0);
+    ASSERT_TRUE(Shows(whole, 1, "through-the-first"));
+    ApplyOrFail({"--device", SecondPanel.name, "zelcalpu"});
+    ASSERT_TRUE(Shows(whole, 0, "through-the-second-again"));
+    TouchCross(whole, 0, 1);
+    ASSERT_TRUE(Shows(whole, 1, "through-the-second-again"));
+    TouchCross(whole, 1, 1);
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0) << StandardError(run);
+    EXPECT_EQ(ReadWholeFile(data), undisturbed);
+}
+
 struct MidRunCase;
 
 class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<MidRunCase> {
@@ -187,6 +252,7 @@ class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<M
         ASSERT_FALSE(AddMode(*server, "DUMMY1", width, height).empty());
     }
     void Set(const std::vector<float> &values) { SetMatrix(values); }
+    void Write(const char *text) { WriteWholeFile(DataPath("zelcalpu"), text); }
 };
 
 // What changes between the two touches of a run on DUMMY0, beside which
@@ -196,6 +262,10 @@ struct MidRunCase {
     bool watcher; // a watcher puts it right, else zelcal-apply run by hand
     std::function<void(MidRunTest &)> change;
     std::function<void(MidRunTest &)> final; // the same layout, from the start
+    const char *finalFile = OldCalibration;  // the data file after the change
+    // Nothing tells the run of the change until the second touch, which it
+    // takes then.
+    bool toldAtTheSecondTouch = false;
 };
 
 void PrintTo(const MidRunCase &c, std::ostream *os) {
@@ -217,7 +287,7 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
     c.final(*this);
     if (HasFatalFailure())
         return;
-    WriteWholeFile(data, OldCalibration);
+    WriteWholeFile(data, c.finalFile);
     ApplyOrFail({"--output", "DUMMY0", "zelcalpu"});
     const std::string undisturbed = CalibrateOn(dummy0, "undisturbed");
     ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
@@ -235,6 +305,8 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
     c.change(*this);
     if (HasFatalFailure())
         return;
+    if (c.toldAtTheSecondTouch)
+        TouchCross(dummy0, 1);
     if (!c.watcher) {
         const std::string waiting = "zelcalpu: 'Zelcal test panel' is no longer mapped as " + data +
                                     " assumes, and a touch now would be measured wrong; waiting "
@@ -246,11 +318,21 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
         })) << StandardError(run);
         // Meanwhile touches on both crosses are not taken: they reach the
         // program before what the mapping's mending tells it, and the run
-        // starts over after them all the same.
+        // starts over after them all the same. Nor is the waiting said again
+        // for another change that leaves the mapping another.
         TouchCrossesSeen(dummy0);
+        Set({2, 0, 0, 0, 2, 0, 0, 0, 1});
         ApplyOrFail({"zelcalpu"});
     }
     ASSERT_TRUE(Shows(dummy0, 0, std::string(c.what) + "-again"));
+    if (!c.watcher) {
+        const std::string said = StandardError(run);
+        int times = 0;
+        for (std::size_t at = 0; (at = said.find("is no longer mapped", at)) != std::string::npos;
+             ++at)
+            ++times;
+        EXPECT_EQ(times, 1) << said;
+    }
     TouchCross(dummy0, 0);
     ASSERT_TRUE(Shows(dummy0, 1, std::string(c.what) + "-again"));
     TouchCross(dummy0, 1);
@@ -273,7 +355,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, MidRunTest, ::testing::Values(
     MidRunCase{"the other monitor's mode made smaller", false, Smaller, [](MidRunTest &t) { t.Mode(640, 480); Smaller(t); }},
     MidRunCase{"the other monitor's mode made smaller", true, Smaller, [](MidRunTest &t) { t.Mode(640, 480); Smaller(t); }},
     MidRunCase{"the other monitor's mode made larger", true, Larger, [](MidRunTest &t) { t.Mode(1024, 768); Larger(t); }},
-    MidRunCase{"the panel's matrix changed by another program", false, [](MidRunTest &t) { t.Set(Identity); }, [](MidRunTest &) {}}));
+    MidRunCase{"the panel's matrix changed by another program", false, [](MidRunTest &t) { t.Set(Identity); }, [](MidRunTest &) {}},
+    MidRunCase{"the data file rewritten", false, [](MidRunTest &t) { t.Write(NewCalibration); }, [](MidRunTest &) {}, NewCalibration, true},
+    MidRunCase{"the data file rewritten", true, [](MidRunTest &t) { t.Write(NewCalibration); }, [](MidRunTest &) {}, NewCalibration}));
 // clang-format on
 
 } // namespace

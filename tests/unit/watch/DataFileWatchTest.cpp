@@ -113,4 +113,65 @@ TEST_F(DataFileWatchTest, HearsOfEveryLinkAndFolderOnTheWay) {
     }
 }
 
+// A relative link is read from its own folder, wherever the link before it
+// lay; a link may lead to a folder half-way; a loop of links ends the walk
+// rather than the watcher, and once broken the file is heard of again.
+TEST_F(DataFileWatchTest, FollowsLinksAsTheKernelDoes) {
+    const std::string third = dir + "/third";
+    ASSERT_EQ(mkdir(third.c_str(), 0755), 0);
+    // ZeltDataP -> elsewhere/middle -> real, which is elsewhere/real.
+    MakeLink("elsewhere/middle", path);
+    MakeLink("real", elsewhere + "/middle");
+    ASSERT_TRUE(StartDataFileWatch(watch, path.c_str()));
+    // clang-format off
+    const Change relative[] = {
+        {"a file named as the target, in the first link's folder", [&](auto &, auto &) { WriteWholeFile(dir + "/real", "1 2 3 4 0"); }, false},
+        {"the target, in the second link's folder", [&](auto &, auto &e) { WriteWholeFile(e + "/real", "1 2 3 4 0"); }, true},
+    };
+    // clang-format on
+    for (const Change &change : relative) {
+        change.make(path, elsewhere);
+        EXPECT_EQ(DataFileChanged(watch), change.heard) << change.what;
+    }
+    close(watch.fd);
+    watch = DataFileWatch{};
+
+    // folder/ZeltDataP, where folder -> elsewhere.
+    const std::string folder = dir + "/folder";
+    MakeLink(elsewhere, folder);
+    ASSERT_TRUE(StartDataFileWatch(watch, (folder + "/ZeltDataP").c_str()));
+    // clang-format off
+    const Change halfway[] = {
+        {"the data file in the folder it leads to", [&](auto &, auto &e) { WriteWholeFile(e + "/ZeltDataP", "1 2 3 4 0"); }, true},
+        {"the link led to another folder", [&](auto &, auto &) { MakeLink(third, folder + ".new"); rename((folder + ".new").c_str(), folder.c_str()); }, true},
+        {"the data file in the folder it led to before", [&](auto &, auto &e) { WriteWholeFile(e + "/ZeltDataP", "5 6 7 8 0"); }, false},
+        {"the data file in the folder it leads to now", [&](auto &, auto &) { WriteWholeFile(third + "/ZeltDataP", "1 2 3 4 0"); }, true},
+    };
+    // clang-format on
+    for (const Change &change : halfway) {
+        change.make(path, elsewhere);
+        EXPECT_EQ(DataFileChanged(watch), change.heard) << change.what;
+    }
+    close(watch.fd);
+    watch = DataFileWatch{};
+
+    // loop -> third/a -> third/b -> third/a: no file at its end.
+    const std::string loop = dir + "/loop";
+    MakeLink(third + "/a", loop);
+    MakeLink("b", third + "/a");
+    MakeLink("a", third + "/b");
+    ASSERT_TRUE(StartDataFileWatch(watch, loop.c_str()));
+    // clang-format off
+    const Change looped[] = {
+        {"a file beside the loop", [&](auto &, auto &) { WriteWholeFile(third + "/c", "1 2 3 4 0"); }, false},
+        {"the loop broken: b leads to c", [&](auto &, auto &) { MakeLink("c", third + "/b.new"); rename((third + "/b.new").c_str(), (third + "/b").c_str()); }, true},
+        {"c rewritten, the file at the end of the way now", [&](auto &, auto &) { WriteWholeFile(third + "/c", "5 6 7 8 0"); }, true},
+    };
+    // clang-format on
+    for (const Change &change : looped) {
+        change.make(path, elsewhere);
+        EXPECT_EQ(DataFileChanged(watch), change.heard) << change.what;
+    }
+}
+
 } // namespace
