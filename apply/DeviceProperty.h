@@ -11,3 +11,7 @@ struct PropertyShape {
 };
 
 PropertyShape ShapeOfProperty(Display *d, int deviceId, Atom property);
+
+// A device's STRING property, such as the "Device Node" a kernel device's
+// driver gives it ("/dev/input/event5"); false where it has none.
+bool StringProperty(Display *d, int deviceId, const char *name, char *text, unsigned size);

@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "apply/Application.h"
+#include "apply/PanelRange.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
 #include "apply/XorgConfigText.h"
@@ -70,9 +71,10 @@ int main(int argc, char **argv) {
         char numbers[MatrixTextSize];
         FormatMatrix(done.matrix, numbers);
         const InputDevice &panel = done.panel;
-        std::printf("%s: device '%s' (id %d), raw x %g to %g, y %g to %g\n", Me,
-                    PrintableText(panel.name).text, panel.id, panel.minX, panel.maxX, panel.minY,
-                    panel.maxY);
+        char range[512];
+        DescribeRawRange(d, panel, range, sizeof range);
+        std::printf("%s: device '%s' (id %d), %s\n", Me, PrintableText(panel.name).text, panel.id,
+                    range);
         std::printf("%s: area: %s\n", Me, done.layout);
         std::printf("%s: matrix %s from %s\n", Me, numbers, calibration.source);
     }

@@ -79,6 +79,37 @@ TEST_F(KernelRunTest, APanelNamedLikeXwaylandsIsStillAPanel) {
     EXPECT_EQ(MatrixOf("xwayland-touch kiosk"), PrintedMatrix({"zelcalpu"}));
 }
 
+// libinput's driver gives every panel its own scale, 0 to 65535: --verbose
+// says the panel's own too, from its kernel device, which tells which
+// program fits it; or why it cannot be read.
+TEST_F(KernelRunTest, VerboseSaysThePanelsOwnRange) {
+    TouchscreenModel model = UsbPanel();
+    model.maxX = 4095;
+    model.maxY = 2047;
+    MockedTouchscreen &panel = Plug(model);
+    UseKernelServer(Hotplug());
+    if (HasFatalFailure())
+        return;
+    const std::string node = "/dev/input/event" + std::to_string(panel.number);
+    std::string err, out;
+    ASSERT_EQ(Apply({"--verbose", "zelcals"}, &err, &out).status, 0) << err;
+    EXPECT_NE(out.find("raw x 0 to 65535, y 0 to 65535 (libinput's scale; the panel's own, " +
+                       node + ": x 0 to 4095, y 0 to 2047)\n"),
+              std::string::npos)
+        << out;
+    ProgramOptions options;
+    options.display = server->display;
+    options.unprivileged = true;
+    options.arguments = {"--verbose", "zelcals"};
+    ApplyRun run = RunApply(options);
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 0) << run.err;
+    EXPECT_NE(run.out.find("(libinput's scale; the panel's own cannot be read from " + node +
+                           ": Permission denied)\n"),
+              std::string::npos)
+        << run.out;
+}
+
 class PrintedConfigTest : public KernelFixture,
                           public ::testing::WithParamInterface<const char *> {};
 
