@@ -39,7 +39,7 @@ void Record(Display *d, const ApplyOptions &options, const CalibrationPlace &pla
 } // namespace
 
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
-                  std::FILE *config, Application &done, ApplyProblem &problem) {
+                  std::FILE *config, Application &done, ApplyProblem &problem, ApplyStep step) {
     Survey(d, options);
     if (XErrorCaught(problem))
         return false;
@@ -85,24 +85,23 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     if (!hasMatrix)
         return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
                       PrintableText(panel->name).text);
+    done.place = monitor.place;
     done.changed = !(options.watch && HoldsMatrix(*panel, done.matrix));
+    return step == ApplyStep::PlanOnly || CarryOutApplication(d, options, done, problem);
+}
+
+bool CarryOutApplication(Display *d, const ApplyOptions &options, Application &done,
+                         ApplyProblem &problem) {
     if (done.changed)
-        SetTransformationMatrix(d, panel->id, done.matrix);
+        SetTransformationMatrix(d, done.panel.id, done.matrix);
     // A mapping that was never made is not recorded.
     if (XErrorCaught(problem))
         return false;
     if (options.profile) {
-        Record(d, options, monitor.place, *panel);
+        Record(d, options, done.place, done.panel);
         XSync(d, False);
     }
     return !XErrorCaught(problem);
-}
-
-bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
-               ApplyProblem &problem) {
-    ForgetXErrors();
-    return ReadCalibration(options, calibration, problem) &&
-           ApplyToPanel(d, options, calibration, nullptr, done, problem);
 }
 
 bool RefuseOnXwayland(const ApplyOptions &options, ApplyProblem &problem) {

@@ -5,6 +5,7 @@
 #include "job/ApplyOptions.h"
 #include "job/ApplyProblem.h"
 #include "job/CalibrationSource.h"
+#include "layout/AreaQuery.h"
 #include "mapping/CalibrationMatrix.h"
 
 #include <X11/Xlib.h>
@@ -13,11 +14,16 @@
 // What one application did: the device, the monitor it maps onto (as
 // --verbose and the configuration's comment say it) and the matrix.
 struct Application {
-    InputDevice panel; // its name lives until the next application
+    InputDevice panel; // as it was before; its name lives until the next application
     char layout[1024];
+    CalibrationPlace place; // its monitor
     TransformationMatrix matrix;
     bool changed; // false where a watcher found the matrix in effect already
 };
+
+// How far an application goes: the whole of it, or all but changing the
+// server, for what is to be noted first (the matrix before, see Application).
+enum class ApplyStep { Whole, PlanOnly };
 
 // Maps the panel onto its monitor with `calibration`: sets the panel's
 // transformation matrix or, with --print-config, writes the configuration
@@ -32,12 +38,13 @@ struct Application {
 // or where none was recorded yet: a monitor the rule fell back on, the
 // recorded one being away, is no choice of the user's.
 bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &calibration,
-                  std::FILE *config, Application &done, ApplyProblem &problem);
+                  std::FILE *config, Application &done, ApplyProblem &problem,
+                  ApplyStep step = ApplyStep::Whole);
 
-// One whole application, as the watcher repeats it: the data file, read
-// afresh, then the panel.
-bool ApplyOnce(Display *d, const ApplyOptions &options, Calibration &calibration, Application &done,
-               ApplyProblem &problem);
+// The rest of an application planned with ApplyStep::PlanOnly: the matrix
+// set, the panel and its monitor recorded.
+bool CarryOutApplication(Display *d, const ApplyOptions &options, Application &done,
+                         ApplyProblem &problem);
 
 // The problem of a server that is Xwayland, whose devices stand in for the
 // compositor's: a lasting one, with the command that calibrates there.

@@ -23,8 +23,12 @@ int NoteXError(Display *d, XErrorEvent *error) {
     return 0;
 }
 
+const char *(*lastWords)() = nullptr;
+
 int ReportLostConnection(Display *) {
-    Fail("lost the connection to the X server");
+    const char *(*hook)() = lastWords;
+    lastWords = nullptr;
+    Fail("lost the connection to the X server%s", hook ? hook() : "");
 }
 
 int EndWatching(Display *) {
@@ -37,6 +41,10 @@ int EndWatching(Display *) {
 void CatchXErrors(bool watching) {
     XSetErrorHandler(NoteXError);
     XSetIOErrorHandler(watching ? EndWatching : ReportLostConnection);
+}
+
+void BeforeLosingConnection(const char *(*hook)()) {
+    lastWords = hook;
 }
 
 void ForgetXErrors() {

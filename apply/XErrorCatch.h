@@ -12,6 +12,11 @@
 // is over.
 void CatchXErrors(bool watching);
 
+// Has `hook` said and done before a lost connection ends the process, once:
+// a check puts the previous calibration back then. It returns the words
+// the line ends with.
+void BeforeLosingConnection(const char *(*hook)());
+
 // Forgets the errors caught so far, before an application of its own.
 void ForgetXErrors();
 

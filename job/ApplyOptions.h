@@ -13,5 +13,7 @@ struct ApplyOptions {
     bool watch = false;                    // stay, and apply again after every change
     bool udev = false;                     // the calibration as a udev rule for libinput
     bool remove = false;                   // with udev: the rule removed
+    bool check = false;                    // keep or put back what the last application set
+    int checkSeconds = 15;                 // until a check puts the previous calibration back
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };

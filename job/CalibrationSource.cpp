@@ -14,6 +14,12 @@ PathBuffer DataFilePathOf(const PanelProfile &profile) {
     return path;
 }
 
+PathBuffer SettingsPathOf() {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/ZelFont", ZELCAL_SYSCONFDIR);
+    return path;
+}
+
 bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, ApplyProblem &problem) {
     if (options.reset) {
         calibration.matrix = IdentityMatrix();
@@ -29,21 +35,26 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
     if (read.error)
         return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(read.error));
 
+    return CalibrationOfData(profile, read.calibData, path.text, "", calibration, problem);
+}
+
+bool CalibrationOfData(const PanelProfile &profile, const std::optional<CalibData> &data,
+                       const char *path, const char *which, Calibration &calibration,
+                       ApplyProblem &problem) {
     CalibrationRange range{};
-    if (read.calibData) {
-        const CalibData &data = *read.calibData;
-        range = RangeOf(data);
-        std::snprintf(calibration.source, sizeof calibration.source, "%s (%d %d %d %d %d)",
-                      path.text, data[0], data[1], data[2], data[3], data[4]);
+    if (data) {
+        range = RangeOf(*data);
+        std::snprintf(calibration.source, sizeof calibration.source, "%s%s (%d %d %d %d %d)", which,
+                      path, (*data)[0], (*data)[1], (*data)[2], (*data)[3], (*data)[4]);
     } else {
-        std::snprintf(calibration.source, sizeof calibration.source, "no calibration in %s",
-                      path.text);
+        std::snprintf(calibration.source, sizeof calibration.source, "no calibration in %s%s",
+                      which, path);
     }
     // The rule the calibration programs write by: a range this narrow would
     // send every touch to an edge and leave the pointer unusable.
-    auto matrix = MatrixForCalibration(profile, read.calibData ? &range : nullptr);
-    if (!matrix || (read.calibData && RangeTooNarrow(profile, range)))
-        return Refuse(problem, "%s: calibration range is empty, device left as it was", path.text);
+    auto matrix = MatrixForCalibration(profile, data ? &range : nullptr);
+    if (!matrix || (data && RangeTooNarrow(profile, range)))
+        return Refuse(problem, "%s: calibration range is empty, device left as it was", path);
     calibration.matrix = *matrix;
     return true;
 }

@@ -1,10 +1,8 @@
 #include "UdevApplication.h"
 
 #include "KernelPanelChoice.h"
-#include "KernelPanels.h"
 #include "UdevRuleText.h"
 #include "calib/AtomicFileReplace.h"
-#include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "job/MonitorLayout.h"
 #include "mapping/MappingRecord.h"
@@ -25,6 +23,9 @@
 #ifndef ZELCAL_UDEV_RULES_DIR
 #error "ZELCAL_UDEV_RULES_DIR must name the folder of udev rules zelcal-apply --udev writes"
 #endif
+#ifndef ZELCAL_UDEV_RUN_RULES_DIR
+#error "ZELCAL_UDEV_RUN_RULES_DIR must name the folder of rules a reboot forgets"
+#endif
 #ifndef ZELCAL_UDEVADM
 #error "ZELCAL_UDEVADM must name udevadm"
 #endif
@@ -35,35 +36,43 @@ namespace {
 constexpr const char *UdevControl = "/run/udev/control";
 constexpr const char *MatrixProperty = "LIBINPUT_CALIBRATION_MATRIX";
 
-// The panel among the kernel's devices, as --device names it; the end, with
-// one line, where none can be told.
-const KernelPanel &ChosenPanel(const KernelPanels &list, const char *wanted, bool &byPort) {
+// The panel among the kernel's devices, as --device names it; nullptr, with
+// `problem`, where none can be told.
+const KernelPanel *ChosenPanel(const KernelPanels &list, const char *wanted, bool &byPort,
+                               ApplyProblem &problem) {
     const KernelPanelChoice choice = ChooseKernelPanel(list, wanted);
     char candidates[4096];
     ListKernelCandidates(list, wanted, candidates, sizeof candidates);
     byPort = choice.byPort;
+    const KernelPanel *chosen = choice.index >= 0 ? &list.panels[choice.index] : nullptr;
     switch (choice.kind) {
     case KernelPanelChoice::Chosen:
-        return list.panels[choice.index];
+        return chosen;
     case KernelPanelChoice::NoneFound:
-        Fail("no touch panel: udev knows no touchscreen nor other absolute pointer");
+        Refuse(problem, "no touch panel: udev knows no touchscreen nor other absolute pointer");
+        break;
     case KernelPanelChoice::Several:
-        Fail("several devices could be meant, choose one with --device and its node: %s",
-             candidates);
+        Refuse(problem, "several devices could be meant, choose one with --device and its node: %s",
+               candidates);
+        break;
     case KernelPanelChoice::NoSuchDevice:
-        Fail("no touchscreen nor absolute pointer '%s'; there are: %s", PrintableText(wanted).text,
-             candidates);
+        Refuse(problem, "no touchscreen nor absolute pointer '%s'; there are: %s",
+               PrintableText(wanted).text, candidates);
+        break;
     case KernelPanelChoice::Cut:
-        Fail("the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
-             "was read would never match it",
-             PrintableText(list.panels[choice.index].name).text, list.panels[choice.index].node);
+        Refuse(problem,
+               "the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
+               "was read would never match it",
+               PrintableText(chosen->name).text, chosen->node);
+        break;
     case KernelPanelChoice::Indistinct:
-        Fail("'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
-             "tell them apart",
-             PrintableText(list.panels[choice.index].name).text, list.panels[choice.index].node,
-             list.panels[choice.other].node);
+        Refuse(problem,
+               "'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
+               "tell them apart",
+               PrintableText(chosen->name).text, chosen->node, list.panels[choice.other].node);
+        break;
     }
-    std::abort();
+    return nullptr;
 }
 
 // Runs udevadm with these arguments; whether it ended well.
@@ -106,85 +115,29 @@ void MatrixInDatabase(const KernelPanel &panel, char *value, std::size_t size) {
     udev_unref(context);
 }
 
-// Where a udev daemon runs: the rules read afresh, and the panel removed and
-// added again, as a replug does (libinput reads the matrix only when a
-// device is added; an "add" alone it ignores for a device it has), then
-// udev's work waited for. False where no daemon runs, or any step failed.
-bool AddedAgain(const KernelPanel &panel) {
-    if (access(UdevControl, F_OK) != 0)
-        return false;
-    const char *reload[] = {"udevadm", "control", "--reload", nullptr};
-    const char *settle[] = {"udevadm", "settle", "--timeout=30", nullptr};
-    return Udevadm(reload) && Announce(panel, "remove") && Announce(panel, "add") &&
-           Udevadm(settle);
-}
-
-// Says what is so of the panel's matrix now that the rule `path` was
-// written, giving `wanted`: status 0 only where the panel has it, or will
-// have it when next added.
-int SayWhatTookEffect(const KernelPanel &panel, const char *path, const char *wanted) {
-    const Printable name = PrintableText(panel.name);
-    if (!AddedAgain(panel)) {
-        std::printf("%s: wrote %s for '%s' (%s); it takes effect when the panel is next added: "
-                    "at the next plug or boot\n",
-                    Me, path, name.text, panel.node);
-        return Applied;
-    }
-    char value[1024];
-    MatrixInDatabase(panel, value, sizeof value);
-    if (std::strcmp(value, wanted) == 0) {
-        std::printf("%s: wrote %s for '%s' (%s) and had it added again: libinput has the new "
-                    "matrix now\n",
-                    Me, path, name.text, panel.node);
-        return Applied;
-    }
-    if (!value[0])
-        Say("wrote %s for '%s' (%s) and had it added again, but udev gives it no calibration "
-            "matrix: another rule clears it",
-            path, name.text, panel.node);
-    else
-        Say("wrote %s for '%s' (%s) and had it added again, but udev gives it the matrix \"%s\", "
-            "not \"%s\": another rule sets its own",
-            path, name.text, panel.node, PrintableText(value).text, wanted);
-    return Failed;
-}
-
-// Says what is so of the panel's matrix now that the rule `path` is gone.
-void SayWhatRemovalLeft(const KernelPanel &panel, const char *path) {
-    const Printable name = PrintableText(panel.name);
-    if (!AddedAgain(panel)) {
-        std::printf("%s: removed %s; '%s' (%s) keeps its matrix until it is next added: at the "
-                    "next plug or boot\n",
-                    Me, path, name.text, panel.node);
-        return;
-    }
-    char value[1024];
-    MatrixInDatabase(panel, value, sizeof value);
-    if (!value[0])
-        std::printf("%s: removed %s and had '%s' (%s) added again: libinput has no calibration "
-                    "matrix now\n",
-                    Me, path, name.text, panel.node);
-    else
-        std::printf("%s: removed %s and had '%s' (%s) added again: libinput now has the matrix "
-                    "\"%s\" that another rule gives it\n",
-                    Me, path, name.text, panel.node, PrintableText(value).text);
-}
-
-PathBuffer RulePathOf(const PanelProfile &profile) {
+PathBuffer RuleIn(const char *folder, const PanelProfile &profile, const char *kind) {
     PathBuffer path;
-    std::snprintf(path.text, sizeof path.text, "%s/99-%s.rules", ZELCAL_UDEV_RULES_DIR,
-                  profile.programName);
+    std::snprintf(path.text, sizeof path.text, "%s/99-%s%s.rules", folder, profile.programName,
+                  kind);
     return path;
 }
 
 } // namespace
 
-void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpen) {
-    ApplyProblem problem;
-    Calibration calibration;
-    if (!ReadCalibration(options, calibration, problem))
-        Fail("%s", problem.text);
+PathBuffer RulePathOf(const PanelProfile &profile) {
+    return RuleIn(ZELCAL_UDEV_RULES_DIR, profile, "");
+}
 
+PathBuffer RunRulePathOf(const PanelProfile &profile) {
+    // Named otherwise than the kept one, which in /etc would hide a file of
+    // the same name in /run; and sorted after it, so that its matrix is the
+    // one udev gives last.
+    return RuleIn(ZELCAL_UDEV_RUN_RULES_DIR, profile, ".unconfirmed");
+}
+
+bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                  UdevPlan &plan, ApplyProblem &problem) {
+    plan = UdevPlan{};
     // The monitor the panel is calibrated on, and how it is turned: the
     // compositor turns the touch with it after libinput's matrix.
     ServerSurvey survey{};
@@ -194,63 +147,147 @@ void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpe
     request.outputs = true;
     SurveyServer(d, request, survey);
     MappedMonitor monitor;
-    char layout[1024];
-    if (!MonitorOfPanel(survey.layout, options, monitor, layout, sizeof layout, problem))
-        Fail("%s", problem.text);
+    const bool mapped =
+        MonitorOfPanel(survey.layout, options, monitor, plan.layout, sizeof plan.layout, problem);
+    plan.record = mapped && MonitorToRecord(survey.layout, options, monitor.place);
+    plan.area = monitor.place.area;
+    std::snprintf(plan.monitor, sizeof plan.monitor, "%s", monitor.place.name);
+    plan.monitorRecord = survey.monitorRecord;
+    FreeServerSurvey(survey);
+    if (!mapped)
+        return false;
     const TransformationMatrix matrix =
         InPanelFrame(calibration.matrix, OrientationMatrix(monitor.rotation));
 
-    KernelPanels list;
-    if (!ListKernelPanels(list))
-        Fail("cannot ask udev for the input devices");
+    if (!ListKernelPanels(plan.list))
+        return Refuse(problem, "cannot ask udev for the input devices");
     bool byPort = false;
-    const KernelPanel &panel = ChosenPanel(list, options.device, byPort);
-
-    char *rule = nullptr;
-    std::size_t length = 0;
-    std::FILE *text = open_memstream(&rule, &length);
+    plan.panel = ChosenPanel(plan.list, options.device, byPort, problem);
+    if (!plan.panel)
+        return false;
+    std::FILE *text = open_memstream(&plan.rule, &plan.length);
     if (!text)
-        Fail("out of memory");
-    const UdevRuleFor ruleFor{&panel, calibration.source, layout, monitor.place.area, byPort};
-    bool written = WriteUdevRule(text, ruleFor, matrix);
+        return Refuse(problem, "out of memory");
+    const UdevRuleFor ruleFor{plan.panel, calibration.source, plan.layout, monitor.place.area,
+                              byPort};
+    const bool written = WriteUdevRule(text, ruleFor, matrix);
     std::fclose(text);
     if (!written)
-        Fail("the name, serial or port of '%s' cannot stand in a udev rule",
-             PrintableText(panel.name).text);
+        return Refuse(problem, "the name, serial or port of '%s' cannot stand in a udev rule",
+                      PrintableText(plan.panel->name).text);
+    FormatLibinputMatrix(matrix, plan.matrix);
+    return true;
+}
+
+void FreeUdevPlan(UdevPlan &plan) {
+    FreeKernelPanels(plan.list);
+    std::free(plan.rule);
+    plan.rule = nullptr;
+    plan.panel = nullptr;
+}
+
+int InstallUdevRule(const UdevPlan &plan, const char *path) {
+    return ReplaceFileAtomically(path, plan.rule, plan.length);
+}
+
+void RecordUdevMonitor(Display *d, const UdevPlan &plan) {
+    // Where the panel is calibrated, for the calibration programs on
+    // Xwayland to calibrate there too.
+    if (plan.record) {
+        WriteMonitorRecord(d, plan.monitorRecord, plan.monitor);
+        XSync(d, False);
+    }
+}
+
+RuleEffect AddPanelAgain(const KernelPanel &panel, const char *wanted) {
+    RuleEffect effect{RuleEffect::Later, ""};
+    if (access(UdevControl, F_OK) != 0)
+        return effect;
+    // libinput reads the matrix only when a device is added, and an "add"
+    // alone it passes over for a device it has: removed, then added.
+    const char *reload[] = {"udevadm", "control", "--reload", nullptr};
+    const char *settle[] = {"udevadm", "settle", "--timeout=30", nullptr};
+    if (!Udevadm(reload) || !Announce(panel, "remove") || !Announce(panel, "add") ||
+        !Udevadm(settle))
+        return effect;
+    MatrixInDatabase(panel, effect.found, sizeof effect.found);
+    effect.kind = std::strcmp(effect.found, wanted) == 0 ? RuleEffect::Now : RuleEffect::Other;
+    return effect;
+}
+
+bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect &effect) {
+    const Printable name = PrintableText(panel.name);
+    switch (effect.kind) {
+    case RuleEffect::Later:
+        std::printf("%s: %s for '%s' (%s); it takes effect when the panel is next added: at the "
+                    "next plug or boot\n",
+                    Me, done, name.text, panel.node);
+        return true;
+    case RuleEffect::Now:
+        if (!effect.found[0])
+            std::printf("%s: %s for '%s' (%s) and had it added again: libinput has no "
+                        "calibration matrix now\n",
+                        Me, done, name.text, panel.node);
+        else
+            std::printf("%s: %s for '%s' (%s) and had it added again: libinput has the new "
+                        "matrix now\n",
+                        Me, done, name.text, panel.node);
+        return true;
+    case RuleEffect::Other:
+        if (!effect.found[0])
+            Say("%s for '%s' (%s) and had it added again, but udev gives it no calibration "
+                "matrix: another rule clears it",
+                done, name.text, panel.node);
+        else
+            Say("%s for '%s' (%s) and had it added again, but udev gives it the matrix \"%s\": "
+                "another rule sets its own",
+                done, name.text, panel.node, PrintableText(effect.found).text);
+        return false;
+    }
+    return false;
+}
+
+void ApplyToUdev(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                 bool standardOutputOpen) {
+    ApplyProblem problem;
+    UdevPlan plan;
+    if (!PlanUdevRule(d, options, calibration, plan, problem))
+        Fail("%s", problem.text);
     if (options.printConfig) {
-        std::fwrite(rule, 1, length, stdout);
-        std::free(rule);
+        std::fwrite(plan.rule, 1, plan.length, stdout);
+        FreeUdevPlan(plan);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
     }
-
     const PathBuffer path = RulePathOf(*options.profile);
-    if (int error = ReplaceFileAtomically(path.text, rule, length))
+    if (int error = InstallUdevRule(plan, path.text))
         Fail("cannot write %s: %s", path.text, std::strerror(error));
-    std::free(rule);
-    // Where the panel is calibrated, for the calibration programs on
-    // Xwayland to calibrate there too.
-    if (MonitorToRecord(survey.layout, options, monitor.place)) {
-        WriteMonitorRecord(d, survey.monitorRecord, monitor.place.name);
-        XSync(d, False);
-    }
-    char numbers[LibinputMatrixSize];
-    FormatLibinputMatrix(matrix, numbers);
-    const int status = SayWhatTookEffect(panel, path.text, numbers);
+    // A rule of its own left in /run, which udev would read first, goes.
+    unlink(RunRulePathOf(*options.profile).text);
+    RecordUdevMonitor(d, plan);
+    char done[PATH_MAX + 16];
+    std::snprintf(done, sizeof done, "wrote %s", path.text);
+    const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
     if (options.verbose) {
-        std::printf("%s: area: %s\n", Me, layout);
-        std::printf("%s: libinput matrix %s from %s\n", Me, numbers, calibration.source);
+        std::printf("%s: area: %s\n", Me, plan.layout);
+        std::printf("%s: libinput matrix %s from %s\n", Me, plan.matrix, calibration.source);
     }
-    FreeKernelPanels(list);
+    FreeUdevPlan(plan);
     FinishStandardOutput(standardOutputOpen);
-    std::exit(status);
+    std::exit(took ? Applied : Failed);
 }
 
 void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     const PathBuffer path = RulePathOf(*options.profile);
-    if (unlink(path.text) != 0) {
-        if (errno != ENOENT)
-            Fail("cannot remove %s: %s", path.text, std::strerror(errno));
+    const PathBuffer run = RunRulePathOf(*options.profile);
+    bool removed = false;
+    for (const PathBuffer &rule : {path, run}) {
+        if (unlink(rule.text) == 0)
+            removed = true;
+        else if (errno != ENOENT)
+            Fail("cannot remove %s: %s", rule.text, std::strerror(errno));
+    }
+    if (!removed) {
         std::printf("%s: there is no %s to remove\n", Me, path.text);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
@@ -258,9 +295,26 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     // The panel is added again for libinput to drop the matrix now, where it
     // is here to be.
     KernelPanels list;
-    if (ListKernelPanels(list) && ChooseKernelPanel(list, options.device).index >= 0) {
-        bool byPort;
-        SayWhatRemovalLeft(ChosenPanel(list, options.device, byPort), path.text);
+    ApplyProblem problem;
+    bool byPort;
+    const KernelPanel *panel =
+        ListKernelPanels(list) ? ChosenPanel(list, options.device, byPort, problem) : nullptr;
+    if (panel) {
+        char done[PATH_MAX + 16];
+        std::snprintf(done, sizeof done, "removed %s", path.text);
+        RuleEffect effect = AddPanelAgain(*panel, "");
+        // Another rule's matrix, where one gives it, is no rule of ours.
+        if (effect.kind == RuleEffect::Other)
+            std::printf("%s: %s for '%s' (%s) and had it added again: libinput now has the "
+                        "matrix \"%s\" that another rule gives it\n",
+                        Me, done, PrintableText(panel->name).text, panel->node,
+                        PrintableText(effect.found).text);
+        else if (effect.kind == RuleEffect::Later)
+            std::printf("%s: %s; '%s' (%s) keeps its matrix until it is next added: at the next "
+                        "plug or boot\n",
+                        Me, done, PrintableText(panel->name).text, panel->node);
+        else
+            SayRuleEffect(*panel, done, effect);
     } else {
         std::printf("%s: removed %s; no panel is here to take it now\n", Me, path.text);
     }

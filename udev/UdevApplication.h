@@ -1,22 +1,84 @@
 #pragma once
 
+#include "KernelPanels.h"
 #include "job/ApplyOptions.h"
+#include "job/ApplyProblem.h"
+#include "job/CalibrationSource.h"
+#include "layout/ScreenArea.h"
+#include "mapping/LibinputMatrixText.h"
 
 #include <X11/Xlib.h>
+#include <cstddef>
 
 // zelcal-apply --udev: the calibration of the program's data file as the
 // udev rule a Wayland compositor's libinput reads, for the panel's kernel
 // device; in the panel's own frame, turned back from the orientation RandR
-// gives the panel's monitor on `d` (Xwayland's, in a Wayland session).
-// Prints the rule (--print-config), or replaces the program's rules file
-// with it and, where a udev daemon runs, has the panel added again for
-// libinput to take it now, and reads back what udev gives the panel; says
-// in one line what is so. Ends the program: status 0, or 1 and one line
-// where anything stands in the way or the panel has not the new matrix.
-[[noreturn]] void ApplyToUdev(Display *d, const ApplyOptions &options, bool standardOutputOpen);
+// gives the panel's monitor (Xwayland's, in a Wayland session).
 
-// zelcal-apply --udev --remove: removes the program's rule and, where a udev
-// daemon runs, has the panel added again for libinput to drop its matrix
-// now; says in one line what is so. Ends the program: status 0, or 1 where
-// the rule cannot be removed. Needs no display.
+// The rule made, not yet written anywhere.
+struct UdevPlan {
+    KernelPanels list;
+    const KernelPanel *panel;
+    char *rule; // its text, `length` bytes
+    std::size_t length;
+    char matrix[LibinputMatrixSize]; // as libinput will have it
+    char layout[1024];               // which monitor, as the rule's comment says
+    ScreenArea area;                 // where it is on Xwayland's screen
+    // The monitor to record for the calibration programs on Xwayland, where
+    // it is the user's choice (see MonitorToRecord).
+    bool record;
+    char monitor[256];
+    Atom monitorRecord;
+};
+
+// Makes the rule for `calibration` on `d`; false, with `problem`, where
+// anything stands in the way (no panel, no such monitor, a name that cannot
+// stand in a rule).
+bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                  UdevPlan &plan, ApplyProblem &problem);
+void FreeUdevPlan(UdevPlan &plan);
+
+// Where the program's rule is kept for good (/etc/udev/rules.d), and where
+// it lives until a touch confirms it (/run/udev/rules.d, which udev reads
+// first and a reboot forgets).
+PathBuffer RulePathOf(const PanelProfile &profile);
+PathBuffer RunRulePathOf(const PanelProfile &profile);
+
+// Writes the rule to `path`, replacing what was there whole; 0 or an errno.
+int InstallUdevRule(const UdevPlan &plan, const char *path);
+
+// Records the rule's monitor on the server, where the plan says to.
+void RecordUdevMonitor(Display *d, const UdevPlan &plan);
+
+// What became of the rules for the panel, once written or removed.
+struct RuleEffect {
+    enum Kind {
+        Later, // no udev daemon runs: the panel takes them when it is next added
+        Now,   // added again, it has `wanted` (or, wanted empty, no matrix) now
+        Other, // added again, it has `found` from udev, not `wanted`
+    } kind;
+    char found[256];
+};
+
+// Where a udev daemon runs: the rules read afresh, the panel removed and
+// added again, as a replug does, udev's work waited for, and the matrix udev
+// then gives it read back.
+RuleEffect AddPanelAgain(const KernelPanel &panel, const char *wanted);
+
+// The one line that says what is so of the panel's matrix, after `done`
+// ("wrote /etc/udev/rules.d/99-zelcalpu.rules"); false where the panel has
+// not the matrix meant.
+bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect &effect);
+
+// The whole of a run of zelcal-apply --udev whose calibration needs no
+// check: the rule printed (--print-config), or written into /etc for good
+// and made to take effect. Ends the program: status 0, or 1 and one line
+// where anything stands in the way or the panel has not the new matrix.
+[[noreturn]] void ApplyToUdev(Display *d, const ApplyOptions &options,
+                              const Calibration &calibration, bool standardOutputOpen);
+
+// zelcal-apply --udev --remove: removes the program's rules and, where a
+// udev daemon runs, has the panel added again for libinput to drop its
+// matrix now; says in one line what is so. Ends the program: status 0, or 1
+// where the rule cannot be removed. Needs no display.
 [[noreturn]] void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen);

@@ -2,7 +2,9 @@
 
 #include "DataFileWatch.h"
 #include "apply/Application.h"
+#include "apply/XErrorCatch.h"
 #include "apply/XorgConfigText.h"
+#include "confirm/WatchedCalibration.h"
 #include "input/DeviceChoice.h"
 #include "job/ApplyProblem.h"
 #include "job/CalibrationSource.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@ enum Change : unsigned {
     LayoutMoved = 2,
     PanelCame = 4,
     DataFileMoved = 8,
+    CheckMoved = 16, // a check began or ended
 };
 
 // How long a burst of events may pause and still be one burst: one xrandr
@@ -46,7 +50,8 @@ struct Watched {
     Display *d;
     const ApplyOptions &options;
     DataFileWatch file;
-    int xinput; // XInput's request code, which its events carry
+    DataFileWatch check; // the record a check keeps while it runs
+    int xinput;          // XInput's request code, which its events carry
     RandR randr;
     Arrivals arrivals;
 };
@@ -147,12 +152,18 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
         }
         if (w.file.fd >= 0 && DataFileChanged(w.file))
             changes |= DataFileMoved;
+        if (w.check.fd >= 0 && DataFileChanged(w.check))
+            changes |= CheckMoved;
         if (w.arrivals.count > arrivalsBefore || w.arrivals.more != moreBefore)
             changes |= PanelCame;
         if (changes || waited)
             return changes;
-        pollfd fds[2] = {{ConnectionNumber(w.d), POLLIN, 0}, {w.file.fd, POLLIN, 0}};
-        int polled = WaitForChanges(fds, w.file.fd >= 0 ? 2 : 1, timeoutMs);
+        pollfd fds[3] = {{ConnectionNumber(w.d), POLLIN, 0}};
+        int count = 1;
+        for (const DataFileWatch *watch : {&w.file, &w.check})
+            if (watch->fd >= 0)
+                fds[count++] = {watch->fd, POLLIN, 0};
+        int polled = WaitForChanges(fds, count, timeoutMs);
         if (polled < 0 && errno == EINTR)
             continue;
         // The connection hung up: Xlib's next read says so, through the
@@ -186,7 +197,8 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
     } reasons[] = {{StartedUp, "at start"},
                    {LayoutMoved, "the layout changed"},
                    {PanelCame, "the panel came"},
-                   {DataFileMoved, "the data file changed"}};
+                   {DataFileMoved, "the data file changed"},
+                   {CheckMoved, "a check began or ended"}};
     std::size_t used = 0;
     text[0] = '\0';
     for (const auto &reason : reasons)
@@ -199,7 +211,7 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
 
 void Watch(Display *d, const ApplyOptions &options) {
     EndOnSessionSignals();
-    Watched w{d, options, {}, 0, {}, {{}, 0, false}};
+    Watched w{d, options, {}, {}, 0, {}, {{}, 0, false}};
     int event, error;
     XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
     w.randr.present =
@@ -209,6 +221,8 @@ void Watch(Display *d, const ApplyOptions &options) {
         if (!StartDataFileWatch(w.file, path.text))
             Say("cannot watch %s: %s; its changes take effect at the next other change", path.text,
                 std::strerror(errno));
+        // A check has the panel while it runs: applied again once it ends.
+        StartDataFileWatch(w.check, PendingRecordPathOf(*options.profile).text);
     }
     // Heard of from now on, before the first application: nothing falls
     // between it and the watching.
@@ -216,6 +230,7 @@ void Watch(Display *d, const ApplyOptions &options) {
     SelectPanelChanges(d);
 
     char lastProblem[sizeof(ApplyProblem::text)] = "";
+    char lastNote[sizeof(ApplyProblem::text)] = "";
     unsigned changes = StartedUp;
     for (;;) {
         // The rest of the burst, until it pauses.
@@ -231,7 +246,22 @@ void Watch(Display *d, const ApplyOptions &options) {
             ApplyProblem problem;
             char why[128];
             SayWhy(changes, why, sizeof why);
-            if (ApplyOnce(d, options, calibration, done, problem)) {
+            char note[sizeof lastNote];
+            ForgetXErrors();
+            const WatchedChoice choice =
+                CalibrationToWatch(d, options, calibration, problem, note, sizeof note);
+            // Said once for each state, as problems are.
+            if (std::strcmp(note, lastNote) != 0) {
+                if (note[0])
+                    Say("%s", note);
+                std::snprintf(lastNote, sizeof lastNote, "%s", note);
+            }
+            if (choice == WatchedChoice::Wait) {
+                if (options.verbose)
+                    std::printf("%s: %s: a check runs; waiting for its end\n", Me, why);
+                std::fflush(stdout);
+            } else if (choice == WatchedChoice::Apply &&
+                       ApplyToPanel(d, options, calibration, nullptr, done, problem)) {
                 lastProblem[0] = '\0';
                 if (options.verbose) {
                     char numbers[MatrixTextSize];

@@ -15,10 +15,13 @@ void PrintUsage(std::FILE *out) {
                  "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
                  "       %s --udev [-d NAME|NODE] [-o NAME] [-v] [-c] PROGRAM\n"
                  "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
+                 "       %s [--udev] --check [-t SECONDS] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
-                 "with --reset, only the mapping onto the monitor.\n"
+                 "with --reset, only the mapping onto the monitor. A new calibration is kept\n"
+                 "only once a touch on the cross it shows confirms it (as root); else the\n"
+                 "previous one comes back.\n"
                  "  -d, --device NAME|ID  the panel, when there is not exactly one; with --udev,\n"
                  "                        its name or its kernel node, /dev/input/event21\n"
                  "  -o, --output NAME     its monitor, when it is not the primary one\n"
@@ -30,8 +33,11 @@ void PrintUsage(std::FILE *out) {
                  "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
                  "                        for the panel's kernel device, which libinput reads\n"
                  "  -R, --remove          with --udev: remove that rule, and the matrix with it\n"
+                 "  -k, --check           keep or put back what the last application set, as a\n"
+                 "                        touch on the cross says\n"
+                 "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
                  "  -h, --help            print this summary\n",
-                 Me, Me, Me, Me, Me, ProgramNames());
+                 Me, Me, Me, Me, Me, Me, ProgramNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -45,7 +51,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrwuRh";
+constexpr const char *OptionString = ":d:o:cvrwuRkt:h";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -106,6 +112,18 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         case 'R':
             options.remove = true;
             break;
+        case 'k':
+            options.check = true;
+            break;
+        case 't': {
+            char *end;
+            const long seconds = std::strtol(optarg, &end, 10);
+            if (*end || end == optarg || seconds < 3 || seconds > 600)
+                Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
+                        optarg);
+            options.checkSeconds = static_cast<int>(seconds);
+            break;
+        }
         case 'h':
             PrintUsage(stdout);
             FinishStandardOutput(standardOutputOpen);
@@ -146,6 +164,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         Misused("--remove goes with --udev only");
     if (options.remove && (options.printConfig || options.output))
         Misused("--remove takes neither --print-config nor --output");
+    // A check is of a calibration applied once, as it is.
+    if (options.check && (options.watch || options.printConfig || options.reset || options.remove))
+        Misused("--check goes with none of --watch, --print-config, --reset and --remove");
     const char *const *left = argv + optind;
     if (options.reset) {
         if (*left)

@@ -6,14 +6,13 @@
 
 #include "CommandLine.h"
 #include "apply/Application.h"
-#include "apply/PanelRange.h"
+#include "apply/OneShotApplication.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
-#include "apply/XorgConfigText.h"
+#include "confirm/CheckedApplication.h"
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
-#include "text/PrintableText.h"
 #include "udev/UdevApplication.h"
 #include "watch/Watch.h"
 
@@ -43,12 +42,16 @@ int main(int argc, char **argv) {
     // A rule is removed without a display: the compositor may be gone.
     if (options.remove)
         RemoveUdevRule(options, standardOutputOpen);
+    // A calibration applied once is kept only once a touch confirms it.
+    if (!options.watch && !options.printConfig && !options.reset)
+        ApplyChecked(options, standardOutputOpen);
+
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         Fail("%s", DisplayNotOpenedText().text);
     CatchXErrors(options.watch);
     if (options.udev)
-        ApplyToUdev(d, options, standardOutputOpen);
+        ApplyToUdev(d, options, calibration, standardOutputOpen);
     if (!HasXInput2(d))
         Fail("the X server has no XInput 2");
     // Its devices there are the compositor's stand-ins: a matrix set on them
@@ -59,24 +62,5 @@ int main(int argc, char **argv) {
     }
     if (options.watch)
         Watch(d, options);
-
-    Application done;
-    if (!ApplyToPanel(d, options, calibration, stdout, done, problem))
-        Fail("%s", problem.text);
-    if (options.printConfig) {
-        FinishStandardOutput(standardOutputOpen);
-        return Applied;
-    }
-    if (options.verbose) {
-        char numbers[MatrixTextSize];
-        FormatMatrix(done.matrix, numbers);
-        const InputDevice &panel = done.panel;
-        char range[512];
-        DescribeRawRange(d, panel, range, sizeof range);
-        std::printf("%s: device '%s' (id %d), %s\n", Me, PrintableText(panel.name).text, panel.id,
-                    range);
-        std::printf("%s: area: %s\n", Me, done.layout);
-        std::printf("%s: matrix %s from %s\n", Me, numbers, calibration.source);
-    }
-    return Applied;
+    ApplyOnX(d, options, calibration, standardOutputOpen);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A picture of screen 0 as 0xRRGGBB pixels, row by row.
@@ -49,3 +50,9 @@ bool WaitForWindow(Display *dpy, Window window, const ScreenImage &expected,
                    const std::string &name);
 
 bool WritePng(const ScreenImage &image, const std::string &path);
+
+// Where a red cross is drawn on `window` (of the screen's size, at its
+// origin), as a user sees it: the middle of its red pixels, in screen
+// coordinates, at a pixel's centre. Waits for one to show; nothing if none
+// did. A window gone meanwhile is read as empty.
+std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window);

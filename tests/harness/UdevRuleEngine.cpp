@@ -34,12 +34,12 @@ bool KernelsOwnUevent(const std::string &syspath, int number) {
 } // namespace
 
 std::string PropertyAfterRules(const MockedTouchscreen &device, const std::string &rulesDir,
-                               const std::string &property) {
-    return PropertyAfterRules(device.number, rulesDir, property);
+                               const std::string &property, const std::string &runRulesDir) {
+    return PropertyAfterRules(device.number, rulesDir, property, runRulesDir);
 }
 
-std::string PropertyAfterRules(int number, const std::string &rulesDir,
-                               const std::string &property) {
+std::string PropertyAfterRules(int number, const std::string &rulesDir, const std::string &property,
+                               const std::string &runRulesDir) {
     const std::string n = std::to_string(number);
     const std::string syspath = "/sys/devices/virtual/input/input" + n + "/event" + n;
     int out[2];
@@ -63,6 +63,10 @@ std::string PropertyAfterRules(int number, const std::string &rulesDir,
             mount("zelcal-udev", "/run/udev", "tmpfs", 0, "mode=755") != 0 ||
             mount(rulesDir.c_str(), "/etc/udev/rules.d", nullptr, MS_BIND, nullptr) != 0 ||
             !KernelsOwnUevent(syspath, number))
+            _exit(126);
+        if (!runRulesDir.empty() &&
+            (mkdir("/run/udev/rules.d", 0755) != 0 ||
+             mount(runRulesDir.c_str(), "/run/udev/rules.d", nullptr, MS_BIND, nullptr) != 0))
             _exit(126);
         execlp("udevadm", "udevadm", "test", syspath.c_str(), nullptr);
         _exit(127);

@@ -10,8 +10,10 @@
 // links and records there). Returns the value the rules give the device's
 // property `property`, empty where they give none. Aborts the test program
 // where udevadm cannot run.
+// The rules of `runRulesDir`, where given, stand in /run/udev/rules.d, which
+// udev reads before /etc's.
 std::string PropertyAfterRules(const MockedTouchscreen &device, const std::string &rulesDir,
-                               const std::string &property);
+                               const std::string &property, const std::string &runRulesDir = "");
 // The same for /dev/input/event<number>.
-std::string PropertyAfterRules(int number, const std::string &rulesDir,
-                               const std::string &property);
+std::string PropertyAfterRules(int number, const std::string &rulesDir, const std::string &property,
+                               const std::string &runRulesDir = "");

@@ -1,7 +1,8 @@
 // Stands in for udevadm where the tests pretend a udev daemon runs (they
 // make /run/udev/control in their own /run): "control --reload" is noted;
 // "settle", which waits until the daemon has handled what the kernel
-// announced, applies udev's real rules (ZELCAL_SANDBOX_RULES) to every
+// announced, applies udev's real rules (ZELCAL_SANDBOX_RULES, and
+// ZELCAL_SANDBOX_RUN_RULES as /run's) to every
 // mocked input device and writes what they give LIBINPUT_CALIBRATION_MATRIX
 // into udev's database, as the daemon would on the "add" written to the
 // device's uevent file. Each call is noted in $ZELCAL_UDEVADM_LOG, with
@@ -72,8 +73,8 @@ int Settle() {
         std::ostringstream text;
         text << kept.rdbuf();
         std::ofstream(uevent) << text.str();
-        Record(number,
-               PropertyAfterRules(number, ZELCAL_SANDBOX_RULES, "LIBINPUT_CALIBRATION_MATRIX"));
+        Record(number, PropertyAfterRules(number, ZELCAL_SANDBOX_RULES,
+                                          "LIBINPUT_CALIBRATION_MATRIX", ZELCAL_SANDBOX_RUN_RULES));
     }
     closedir(folder);
     return 0;

@@ -1,5 +1,7 @@
 #include "WindowPoking.h"
 
+#include <algorithm>
+
 Window FindCalibrationWindow(Display *dpy) {
     Window root, parent, *children = nullptr, found = None;
     unsigned count = 0;
@@ -30,4 +32,28 @@ void SpoilAndExpose(Display *dpy, Window w) {
     XSync(dpy, False);
     XDestroyWindow(dpy, cover);
     XSync(dpy, False);
+}
+
+std::vector<Window> OverrideRedirectWindows(Display *dpy) {
+    std::vector<Window> found;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.override_redirect)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+Window NewOverrideRedirectWindow(Display *dpy, const std::vector<Window> &before) {
+    for (Window w : OverrideRedirectWindows(dpy))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            return w;
+    return None;
 }

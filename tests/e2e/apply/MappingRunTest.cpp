@@ -252,7 +252,11 @@ class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<M
         ASSERT_FALSE(AddMode(*server, "DUMMY1", width, height).empty());
     }
     void Set(const std::vector<float> &values) { SetMatrix(values); }
-    void Write(const char *text) { WriteWholeFile(DataPath("zelcalpu"), text); }
+    // Another data file, written as one already confirmed.
+    void Write(const char *text) {
+        WriteWholeFile(DataPath("zelcalpu"), text);
+        ForgetConfirmations();
+    }
 };
 
 // What changes between the two touches of a run on DUMMY0, beside which
@@ -292,8 +296,10 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
     const std::string undisturbed = CalibrateOn(dummy0, "undisturbed");
     ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
 
-    // Disturbed: from the first layout, the change between the touches.
+    // Disturbed: from the first layout, the change between the touches, on
+    // a machine where the file the test writes is the one confirmed.
     ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode zelcal800x600 --right-of DUMMY0"));
+    ForgetConfirmations();
     WriteWholeFile(data, OldCalibration);
     ApplyOrFail({"zelcalpu"});
     if (c.watcher)

@@ -1,8 +1,10 @@
 #include "RealPanelFixture.h"
 
 #include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
 #include "harness/VirtualScreen.h"
 #include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
@@ -51,8 +53,13 @@ int RawAt(double position, double low, double high, int size) {
 void RealPanelFixture::SetUp() {
     std::string why;
     ASSERT_TRUE(RealXServerAvailable(why)) << "no real X server here: " << why;
-    std::string command = "rm -rf '" + SandboxDir() + "' && mkdir -p '" + SandboxDir() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // Every test starts on a machine where nothing was calibrated, applied
+    // or confirmed yet.
+    for (const std::string &dir : {SandboxDir(), SandboxPath("state"), SandboxPath("xorg.conf.d"),
+                                   SandboxPath("run-rules.d")}) {
+        std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
 }
 
 void RealPanelFixture::TearDown() {
@@ -153,12 +160,47 @@ ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, st
     ProgramOptions options;
     options.display = server ? server->display : "";
     options.arguments = arguments;
-    ApplyRun run = RunApply(options);
+    const std::vector<Window> before = dpy ? OverrideRedirectWindows(dpy) : std::vector<Window>{};
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    // A new calibration shows the check, which the finger confirms, where
+    // the test gave one; else the run ends without.
+    bool checked = false;
+    std::optional<ProgramEnd> end;
+    ProgramEnd ended;
+    const auto running = [&] {
+        if (end || StillRunning(apply, &ended))
+            return !end;
+        end = ended;
+        return false;
+    };
+    Window check = None;
+    if (dpy && WaitFor([&] {
+            return !running() || (check = NewOverrideRedirectWindow(dpy, before)) != None;
+        }) &&
+        running()) {
+        checked = true;
+        if (finger) {
+            // Where the user sees the cross.
+            const auto cross = WaitForRedCross(dpy, check);
+            EXPECT_TRUE(cross) << "the check shows no cross";
+            if (cross)
+                finger(cross->first, cross->second);
+        } else {
+            ADD_FAILURE() << "zelcal-apply shows a check, and the test has no finger for it";
+        }
+    }
+    if (!end)
+        end = WaitForEnd(apply);
     if (err)
-        *err = run.err;
+        *err = StandardError(apply);
     if (out)
-        *out = run.out;
-    return run.end.value_or(ProgramEnd{});
+        *out = StandardOutput(apply);
+    if (checked && end && end->status == 0 && out == nullptr) {
+        EXPECT_NE(StandardOutput(apply).find("kept the new calibration"), std::string::npos)
+            << StandardOutput(apply);
+    }
+    return end.value_or(ProgramEnd{});
 }
 
 void RealPanelFixture::StartProgram(const std::string &name) {
@@ -318,7 +360,8 @@ bool RealPanelFixture::WaitsIn(
 bool RealPanelFixture::WaitsInPoll(std::string &call) {
     return WaitsIn(call, [](const std::string &number, const std::string &count,
                             const std::string &timeout) {
-        return count == "0x2" &&
+        // The X connection, the data file's watch and the check's.
+        return count == "0x3" &&
                ((number == "7" && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
                 (number == "271" && timeout == "0x0"));
     });
@@ -342,6 +385,16 @@ ProgramEnd RealPanelFixture::Stop(int signal) {
 
 std::string RealPanelFixture::SandboxDir() {
     return ZELCAL_SANDBOX_ETC;
+}
+
+void RealPanelFixture::ForgetConfirmations() {
+    std::string command = "rm -rf '" + SandboxPath("state") + "'/*";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+std::string RealPanelFixture::SandboxPath(const std::string &name) {
+    const std::string etc = ZELCAL_SANDBOX_ETC;
+    return etc.substr(0, etc.rfind('/')) + "/" + name;
 }
 
 std::string RealPanelFixture::DataPath(const std::string &program) {

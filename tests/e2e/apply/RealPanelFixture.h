@@ -63,7 +63,8 @@ class RealPanelFixture : public ::testing::Test {
     // Runs zelcal-apply with these arguments to its end, `library` loaded
     // into it first (see Preloading).
     ApplyRun ApplyPreloaded(const char *library, const std::vector<std::string> &arguments);
-    // Runs zelcal-apply with these arguments to its end.
+    // Runs zelcal-apply with these arguments to its end; where it shows the
+    // check of a new calibration, the finger touches its cross.
     ProgramEnd Apply(const std::vector<std::string> &arguments, std::string *err = nullptr,
                      std::string *out = nullptr);
     // Starts a calibration program on the server.
@@ -108,8 +109,8 @@ class RealPanelFixture : public ::testing::Test {
                  const std::function<bool(const std::string &number, const std::string &count,
                                           const std::string &timeout)> &is);
     // Waits until the watcher waits for the next change: in poll, on the X
-    // connection and the data file, with no timeout, as poll(fds, 2, -1) or
-    // ppoll(fds, 2, NULL, ...).
+    // connection, the data file and the check's record, with no timeout, as
+    // poll(fds, 3, -1) or ppoll(fds, 3, NULL, ...).
     bool WaitsInPoll(std::string &call);
     // A change, and all the watcher makes of it, whatever the timing: the
     // change is made while the X server is held, the watcher is seen waiting
@@ -124,7 +125,20 @@ class RealPanelFixture : public ::testing::Test {
     const VirtualScreen *UseOwnXvfb(int width, int height);
 
     static std::string SandboxDir();
+    // Forgets every calibration confirmed so far: the data file a test
+    // writes next is taken as it is, as on a machine where none was ever
+    // checked.
+    static void ForgetConfirmations();
+    // The sandbox's other folders, beside the data files' ("state",
+    // "xorg.conf.d", "run-rules.d"), as the tests' copy of zelcal-apply has
+    // them.
+    static std::string SandboxPath(const std::string &name);
     static std::string DataPath(const std::string &program);
+
+    // How a finger touches screen pixel (x, y) for real, through the test's
+    // panel: what confirms a new calibration where zelcal-apply shows its
+    // check, on its cross.
+    std::function<void(double x, double y)> finger;
 
     RealXServer *server = nullptr;
     Display *dpy = nullptr;

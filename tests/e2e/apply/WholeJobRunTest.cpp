@@ -56,6 +56,9 @@ class WholeJobTest : public RealPanelFixture, public ::testing::WithParamInterfa
         const Job &c = GetParam();
         const PanelModel panel{"Zelcal test panel", int(c.profile.PanelXmax),
                                int(c.profile.PanelYmax), ""};
+        // A new calibration is kept once a finger on its check's cross
+        // confirms it.
+        finger = [this](double x, double y) { TapPanel(server->panels[0], RawX(x), RawY(y)); };
         if (!c.oldFile) {
             UseOwnServer(c.layout.width, c.layout.height, {panel});
             area = {0, 0, W, H};

@@ -65,6 +65,12 @@ TEST_P(KernelWholeJobTest, ACalibratedPanelLandsUnderTheFinger) {
         ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 1280, 1024, "--below DUMMY0"));
         area = {0, 768, 1280, 1024};
     }
+    // A new calibration is kept once a finger on its check's cross confirms
+    // it.
+    finger = [&](double x, double y) {
+        Tap(panel, RawX(c.range, x, area, panel.model.maxX),
+            RawY(c.range, y, area, panel.model.maxY));
+    };
     const std::string dataPath = DataPath(c.profile.programName);
     WriteWholeFile(dataPath, c.oldFile);
     ApplyDataFile();

@@ -4,6 +4,7 @@
 #include "harness/ScreenImage.h"
 #include "harness/UdevRuleEngine.h"
 #include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
 
 #include <X11/extensions/XInput2.h>
 #include <algorithm>
@@ -178,15 +179,45 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
     std::vector<std::string> arguments = {"--udev"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(program);
-    ApplyRun applied = ApplyOnXwayland(arguments);
-    ASSERT_TRUE(applied.end && applied.end->exited);
-    ASSERT_EQ(applied.end->status, 0) << applied.err;
+    ProgramOptions options;
+    options.display = sway.display;
+    options.arguments = arguments;
+    const std::vector<Window> before = OverrideRedirectWindows(xw);
+    RunningProgram apply =
+        ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    // A new calibration: its rule is in /run, its check on the screen, and
+    // no udevd here to add the panel again; the replug, then the finger.
+    ProgramEnd ended;
+    bool done = false;
+    Window check = None;
+    ASSERT_TRUE(WaitFor([&] {
+        done = !StillRunning(apply, &ended);
+        return done || (check = NewOverrideRedirectWindow(xw, before)) != None;
+    }));
+    if (!done) {
+        Replug();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(finger) << "zelcal-apply shows a check, and the test has no finger for it";
+        const auto cross = WaitForRedCross(xw, check);
+        ASSERT_TRUE(cross) << "the check shows no cross";
+        finger(cross->first, cross->second);
+        auto end = WaitForEnd(apply);
+        ASSERT_TRUE(end && end->exited);
+        ASSERT_EQ(end->status, 0) << StandardError(apply);
+        EXPECT_NE(StandardOutput(apply).find("kept the new calibration"), std::string::npos)
+            << StandardOutput(apply);
+        return;
+    }
+    ASSERT_TRUE(ended.exited);
+    ASSERT_EQ(ended.status, 0) << StandardError(apply);
     Replug();
 }
 
 void SwayFixture::Replug() {
     TouchscreenModel model = panel->model;
-    model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX");
+    model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX",
+                                               SandboxPath("run-rules.d"));
     Unplug(*panel);
     ASSERT_TRUE(WaitForSwayTouch(sway, 0));
     ASSERT_TRUE(WaitForXwaylandTouch(false));

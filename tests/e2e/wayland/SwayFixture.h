@@ -46,7 +46,9 @@ class SwayFixture : public KernelFixture {
     ApplyRun ApplyOnXwayland(const std::vector<std::string> &arguments);
     // zelcal-apply --udev PROGRAM (and `more`), which must succeed; then what
     // udevd and a replug would do: the rule applied, the panel added again
-    // with what it gave, and sway seen to have it.
+    // with what it gave, and sway seen to have it. For a new calibration,
+    // that is done while its check waits, and the finger then touches the
+    // check's cross.
     void ApplyRule(const std::string &program, const std::vector<std::string> &more = {});
     // Unplugs the panel and plugs it in again with the properties the rules
     // give it now.

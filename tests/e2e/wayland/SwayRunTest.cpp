@@ -64,6 +64,14 @@ TEST_P(SwayWholeJobTest, ACalibrationOnXwaylandLandsUnderTheFinger) {
 
     const std::string data = DataPath("zelcalpu");
     WriteWholeFile(data, OldCalibration);
+    // A new calibration is kept once a finger on its check's cross confirms
+    // it.
+    finger = [&](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, c.transform, Worn, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
     // Where several outputs could be meant, the one the panel is on, named
     // once and recorded.
     std::vector<std::string> chosen;
@@ -117,6 +125,12 @@ TEST_F(SwayRunTest, TheRuleHoldsAfterAReplugAndARestart) {
         return;
     MapPanel(1, Normal);
     const ScreenArea area = OutputArea(1);
+    finger = [&](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, Normal, Worn, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
     WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
     ApplyRule("zelcalpu");
     CalibrateOnXwayland(PROFILE_10BIT, area, Normal, Worn);
@@ -158,13 +172,20 @@ TEST_F(SwayRunTest, TheRuleInPlaceCountsOnceOnXAndTheFileHoldsUnderSway) {
         ASSERT_TRUE(end.exited);
         ASSERT_EQ(end.status, 0) << err;
     };
+    // A new calibration is kept once a finger on its check's cross confirms
+    // it.
+    finger = [&](double x, double y) {
+        Tap(*panel, RawX(Worn, x, whole, panel->model.maxX),
+            RawY(Worn, y, whole, panel->model.maxY));
+    };
     WriteWholeFile(data, OldCalibration);
     applyOnX({"zelcalpu"});
     Calibrate(PROFILE_10BIT, *panel, Worn, whole);
     if (HasFatalFailure())
         return;
-    // The rule for this data file, as Wayland's walk-through leaves it, in
-    // force for the panel when it is next added.
+    applyOnX({"zelcalpu"});
+    // The rule for this confirmed data file, as Wayland's walk-through
+    // leaves it, in force for the panel when it is next added.
     applyOnX({"--udev", "zelcalpu"});
     if (HasFatalFailure())
         return;

@@ -195,15 +195,14 @@ TEST_F(UdevRuleTest, WhereUdevdRunsWhatThePanelHasIsReadBack) {
     EXPECT_EQ(run.err, "zelcal-apply: wrote " + Rule() + " for 'Zelcal USB Touchscreen' (" +
                            Node(*panel) +
                            ") and had it added again, but udev gives it the matrix \"1 0 0 0 1 "
-                           "0\", not \"" +
-                           OldMatrix + "\": another rule sets its own\n");
+                           "0\": another rule sets its own\n");
     run = ApplyOn(sway.display, {"--udev", "--remove", "zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 0) << run.err;
-    EXPECT_EQ(run.out, "zelcal-apply: removed " + Rule() + " and had 'Zelcal USB Touchscreen' (" +
-                           Node(*panel) +
-                           ") added again: libinput now has the matrix \"1 0 0 0 1 0\" that "
-                           "another rule gives it\n");
+    EXPECT_EQ(run.out,
+              "zelcal-apply: removed " + Rule() + " for 'Zelcal USB Touchscreen' (" + Node(*panel) +
+                  ") and had it added again: libinput now has the matrix \"1 0 0 0 1 0\" that "
+                  "another rule gives it\n");
 
     // Ours alone, then removed: the panel has no matrix once added again.
     ASSERT_EQ(unlink(vendor.c_str()), 0);
@@ -215,9 +214,9 @@ TEST_F(UdevRuleTest, WhereUdevdRunsWhatThePanelHasIsReadBack) {
     run = ApplyOn(sway.display, {"--udev", "--remove", "zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 0) << run.err;
-    EXPECT_EQ(run.out, "zelcal-apply: removed " + Rule() + " and had 'Zelcal USB Touchscreen' (" +
+    EXPECT_EQ(run.out, "zelcal-apply: removed " + Rule() + " for 'Zelcal USB Touchscreen' (" +
                            Node(*panel) +
-                           ") added again: libinput has no calibration matrix now\n");
+                           ") and had it added again: libinput has no calibration matrix now\n");
     EXPECT_TRUE(Files(RulesDir()).empty());
     Replug();
     const std::vector<double> identity{1, 0, 0, 0, 1, 0};

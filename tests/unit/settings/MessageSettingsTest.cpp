@@ -64,4 +64,32 @@ TEST_P(MessageSettingsTest, TakesTheFirstLineAndTheNextWord) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MessageSettingsTest, ::testing::ValuesIn(Cases));
 
+// The check's text is the line after the font name's, which the
+// calibration programs never read; without one, the check says its own.
+TEST(CheckSettingsTest, TheLineAfterTheFontsIsTheChecksText) {
+    const char *const Own = "Touch the cross to keep the new calibration";
+    // clang-format off
+    const struct {
+        const char *what;
+        std::string file;
+        const char *check;
+    } cases[] = {
+        {"a line of its own", "Kreuz berühren\nfixed\nKreuz berühren, um sie zu behalten\n", "Kreuz berühren, um sie zu behalten"},
+        {"more words after the font's", "Text\nfixed and more\nKeep it\n", "Keep it"},
+        {"CR LF line ends", "Text\r\nfixed\r\nKeep it\r\n", "Keep it"},
+        {"none", "Text\nfixed\n", Own},
+        {"an empty one", "Text\nfixed\n\nKeep it\n", Own},
+        {"no font either", "Text\n", Own},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        checkmessage = Own;
+        std::FILE *file = OpenMemoryFile(c.file.data(), c.file.size());
+        ASSERT_NE(file, nullptr);
+        ReadCheckSettings(file);
+        std::fclose(file);
+        EXPECT_EQ(std::string(checkmessage), c.check) << c.what;
+    }
+}
+
 } // namespace

@@ -1,0 +1,253 @@
+#include "TouchCheck.h"
+
+#include "settings/MessageSettings.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// The cross's arms, as the calibration programs draw theirs.
+constexpr int ArmLength = 10;
+
+struct Check {
+    Display *d;
+    const CheckSetup &setup;
+    Window w;
+    GC gc;
+    XFontStruct *font;
+    int xinput; // XInput's major code
+    Target target;
+    int secondsLeft;
+    // The touch devices whose touches count on Xwayland, at most this many.
+    int touchDevices[32];
+    int touchCount;
+};
+
+unsigned long Pixel(Display *d, const char *name) {
+    XColor exact{}, shown{};
+    XAllocNamedColor(d, DefaultColormap(d, 0), name, &shown, &exact);
+    return shown.pixel;
+}
+
+void Redraw(Check &c) {
+    const ScreenArea &a = c.setup.area;
+    XClearWindow(c.d, c.w);
+    XSetForeground(c.d, c.gc, Pixel(c.d, "Black"));
+    const int x = a.x + a.width / 6, y = a.y + a.height / 6;
+    XDrawString(c.d, c.w, c.gc, x, y, checkmessage, static_cast<int>(std::strlen(checkmessage)));
+    char countdown[128];
+    std::snprintf(countdown, sizeof countdown, "The previous calibration comes back in %d s",
+                  c.secondsLeft);
+    const int line = c.font ? c.font->ascent + c.font->descent : 16;
+    XDrawString(c.d, c.w, c.gc, x, y + 2 * line, countdown,
+                static_cast<int>(std::strlen(countdown)));
+    const int tx = static_cast<int>(c.target.x), ty = static_cast<int>(c.target.y);
+    // The ring a touch must land in, then the cross over it.
+    XSetForeground(c.d, c.gc, Pixel(c.d, "gray50"));
+    XSetLineAttributes(c.d, c.gc, 1, LineSolid, CapRound, JoinRound);
+    XDrawArc(c.d, c.w, c.gc, tx - CheckTolerance, ty - CheckTolerance, 2 * CheckTolerance,
+             2 * CheckTolerance, 0, 360 * 64);
+    XSetForeground(c.d, c.gc, Pixel(c.d, "red"));
+    XSetLineAttributes(c.d, c.gc, 3, LineSolid, CapRound, JoinRound);
+    XDrawLine(c.d, c.w, c.gc, tx - ArmLength, ty, tx + ArmLength, ty);
+    XDrawLine(c.d, c.w, c.gc, tx, ty - ArmLength, tx, ty + ArmLength);
+    XFlush(c.d);
+}
+
+// On Xwayland: the devices of the compositor's touches, which are the only
+// ones to count.
+void NoteTouchDevices(Check &c) {
+    c.touchCount = 0;
+    int count = 0;
+    XIDeviceInfo *info = XIQueryDevice(c.d, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (info[i].use != XISlavePointer || !info[i].enabled)
+            continue;
+        for (int k = 0; k < info[i].num_classes; ++k)
+            if (info[i].classes[k]->type == XITouchClass &&
+                c.touchCount < int(sizeof c.touchDevices / sizeof c.touchDevices[0]))
+                c.touchDevices[c.touchCount++] = info[i].deviceid;
+    }
+    XIFreeDeviceInfo(info);
+}
+
+bool Counts(const Check &c, int source) {
+    if (c.setup.panel >= 0)
+        return source == c.setup.panel;
+    for (int i = 0; i < c.touchCount; ++i)
+        if (c.touchDevices[i] == source)
+            return true;
+    return false;
+}
+
+// Whether the device a touch must come from has gone: removed, disabled or
+// floated (on X), or no touch device is left (on Xwayland).
+bool PanelGoneIn(Check &c, const XIHierarchyEvent &event) {
+    if (c.setup.panel < 0) {
+        NoteTouchDevices(c);
+        return c.touchCount == 0;
+    }
+    for (int i = 0; i < event.num_info; ++i)
+        if (event.info[i].deviceid == c.setup.panel &&
+            (event.info[i].flags & (XISlaveRemoved | XIDeviceDisabled | XISlaveDetached)))
+            return true;
+    return false;
+}
+
+void Select(Check &c) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_ButtonPress);
+    XISetMask(bits, XI_ButtonRelease);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(c.d, c.w, &mask, 1);
+    unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchy, XI_HierarchyChanged);
+    XIEventMask devices{XIAllDevices, sizeof hierarchy, hierarchy};
+    XISelectEvents(c.d, RootWindow(c.d, 0), &devices, 1);
+}
+
+// The outcome an event makes, or -1 for none.
+int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0)
+            Redraw(c);
+        return -1;
+    case KeyPress: {
+        KeySym key;
+        char text[10];
+        XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
+        if (key != XK_e)
+            return -1;
+        outcome = {CheckOutcome::Cancelled, 0, 0};
+        return 1;
+    }
+    case VisibilityNotify:
+        if (event.xvisibility.state == VisibilityUnobscured)
+            return -1;
+        outcome = {CheckOutcome::Covered, 0, 0};
+        return 1;
+    case GenericEvent:
+        break;
+    default:
+        return -1;
+    }
+    XGenericEventCookie *cookie = &event.xcookie;
+    if (cookie->extension != c.xinput || !XGetEventData(c.d, cookie))
+        return -1;
+    int ended = -1;
+    if (cookie->evtype == XI_ButtonRelease) {
+        const auto *button = static_cast<const XIDeviceEvent *>(cookie->data);
+        if (button->event == c.w && Counts(c, button->sourceid)) {
+            outcome = TouchVerdict(c.target, button->event_x, button->event_y);
+            ended = 1;
+        }
+    } else if (cookie->evtype == XI_HierarchyChanged) {
+        if (PanelGoneIn(c, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
+            !c.setup.replugExpected) {
+            outcome = {CheckOutcome::PanelGone, 0, 0};
+            ended = 1;
+        }
+    }
+    XFreeEventData(c.d, cookie);
+    return ended;
+}
+
+long MillisecondsNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+} // namespace
+
+CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
+    Check c{d, setup, None, nullptr, nullptr, 0, setup.target, setup.seconds, {}, 0};
+    int event, error;
+    XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
+    int major = 2, minor = 2;
+    XIQueryVersion(d, &major, &minor);
+    NoteTouchDevices(c);
+
+    // The session's signals end the check, as an answer of its own, not the
+    // program: the caller puts the previous calibration back then.
+    sigset_t signals, before;
+    sigemptyset(&signals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signals, signal);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    Screen *screen = ScreenOfDisplay(d, 0);
+    c.w = XCreateSimpleWindow(d, screen->root, 0, 0, screen->width, screen->height, 0,
+                              screen->black_pixel, screen->white_pixel);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(d, c.w, CWOverrideRedirect, &attributes);
+    XSelectInput(d, c.w, ExposureMask | KeyPressMask | VisibilityChangeMask);
+    Select(c);
+    XMapRaised(d, c.w);
+    c.gc = XCreateGC(d, c.w, 0, nullptr);
+    // The settings file's font, or the server's own where it names none
+    // there is: the check is no place to end on a font.
+    c.font = XLoadQueryFont(d, displayFont);
+    if (!c.font)
+        c.font = XLoadQueryFont(d, "fixed");
+    if (c.font)
+        XSetFont(d, c.gc, c.font->fid);
+    XSetInputFocus(d, c.w, RevertToParent, CurrentTime);
+    XSync(d, False);
+
+    const long end = MillisecondsNow() + 1000L * setup.seconds;
+    CheckOutcome outcome{CheckOutcome::TimeRanOut, 0, 0};
+    for (bool done = false; !done;) {
+        while (!done && XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            done = Outcome(c, e, outcome) > 0;
+        }
+        if (done)
+            break;
+        const long left = end - MillisecondsNow();
+        if (left <= 0)
+            break;
+        const int seconds = static_cast<int>((left + 999) / 1000);
+        if (seconds != c.secondsLeft) {
+            c.secondsLeft = seconds;
+            Redraw(c);
+        }
+        pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        // Woken for the next second's countdown at the latest.
+        const int wait = static_cast<int>(left % 1000 ? left % 1000 : 1000);
+        if (poll(fds, signalFd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
+            break;
+        if (signalFd >= 0 && (fds[1].revents & POLLIN)) {
+            outcome = {CheckOutcome::Ended, 0, 0};
+            break;
+        }
+    }
+
+    XDestroyWindow(d, c.w);
+    if (c.font)
+        XFreeFont(d, c.font);
+    XFreeGC(d, c.gc);
+    XSync(d, False);
+    if (signalFd >= 0)
+        close(signalFd);
+    // A signal that came is the caller's to act on once the previous
+    // calibration is back: it stays pending until then.
+    if (outcome.kind != CheckOutcome::Ended)
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    return outcome;
+}

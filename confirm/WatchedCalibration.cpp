@@ -1,0 +1,80 @@
+#include "WatchedCalibration.h"
+
+#include "PreviousCalibration.h"
+#include "state/DataFileBytes.h"
+#include "state/StateFolder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data, const char *which,
+                        Calibration &calibration, ApplyProblem &problem) {
+    const std::optional<CalibData> parsed = CalibDataOf(data);
+    const PathBuffer path = DataFilePathOf(*options.profile);
+    return CalibrationOfData(*options.profile, parsed, path.text, which, calibration, problem);
+}
+
+} // namespace
+
+PathBuffer PendingRecordPathOf(const PanelProfile &profile) {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/%s.pending", StateFolderPath(),
+                  profile.programName);
+    return path;
+}
+
+WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibration &calibration,
+                                 ApplyProblem &problem, char *note, std::size_t size) {
+    note[0] = '\0';
+    if (options.reset)
+        return ReadCalibration(options, calibration, problem) ? WatchedChoice::Apply
+                                                              : WatchedChoice::Refused;
+    const char *program = options.profile->programName;
+    const PathBuffer data = DataFilePathOf(*options.profile);
+    if (CheckRunning(program))
+        return WatchedChoice::Wait;
+
+    PendingCalibration pending;
+    if (ReadPendingCalibration(program, pending) == 0) {
+        const int lock = LockCalibration(program);
+        if (lock < 0) {
+            // Not root's to put back for good: the previous one is what is
+            // in effect meanwhile.
+            std::snprintf(note, size,
+                          "%s holds a calibration its check did not confirm (it ended before a "
+                          "touch did): the previous one is in effect; put it back for good, as "
+                          "root: zelcal-apply %s",
+                          data.text, program);
+            return CalibrationOfBytes(options, pending.previousData,
+                                      "the confirmed calibration of ", calibration, problem)
+                       ? WatchedChoice::Apply
+                       : WatchedChoice::Refused;
+        }
+        char said[4096];
+        PutPreviousBack(d, options, pending, said, sizeof said);
+        close(lock);
+        std::snprintf(note, size,
+                      "put back the calibration before the one a check did not confirm (it ended "
+                      "before a touch did)%s%s",
+                      said[0] ? ": " : "", said);
+    }
+
+    FileBytes confirmed, now;
+    if (ReadConfirmedData(program, confirmed) == 0 && ReadDataFileBytes(data.text, now) == 0 &&
+        !SameCalibration(now, confirmed)) {
+        if (!note[0])
+            std::snprintf(note, size,
+                          "%s holds a calibration no touch has confirmed yet: the confirmed one "
+                          "stays in effect; confirm the new one, as root, with: zelcal-apply %s",
+                          data.text, program);
+        return CalibrationOfBytes(options, confirmed, "the confirmed calibration of ", calibration,
+                                  problem)
+                   ? WatchedChoice::Apply
+                   : WatchedChoice::Refused;
+    }
+    return ReadCalibration(options, calibration, problem) ? WatchedChoice::Apply
+                                                          : WatchedChoice::Refused;
+}

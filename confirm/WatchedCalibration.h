@@ -1,0 +1,28 @@
+#pragma once
+
+#include "job/ApplyOptions.h"
+#include "job/ApplyProblem.h"
+#include "job/CalibrationSource.h"
+
+#include <X11/Xlib.h>
+#include <cstddef>
+
+// What a watcher applies: never a calibration no touch confirmed. The data
+// file's where it is the one confirmed (or where none was ever recorded);
+// the confirmed one where the data file holds a new one not yet checked; the
+// one before, where a check ended before a touch did (as root, put back for
+// good first); nothing while a check runs, which has the panel then.
+enum class WatchedChoice {
+    Apply,   // `calibration` is it
+    Wait,    // a check runs
+    Refused, // `problem` says why
+};
+
+// `note`, where not empty, says once what the watcher does instead of the
+// data file's calibration.
+WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibration &calibration,
+                                 ApplyProblem &problem, char *note, std::size_t size);
+
+// The record a check keeps while it runs, and removes when it ends: a
+// watcher hears of it to apply again then.
+PathBuffer PendingRecordPathOf(const PanelProfile &profile);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CalibrationRecord.h"
+
+// The check's records, in a folder of the system's own (/var/lib/zelcal):
+// PROGRAM.confirmed, the data file as last confirmed by a touch;
+// PROGRAM.pending, a calibration in effect that no touch has confirmed yet;
+// and PROGRAM.lock, which whoever changes them or runs a check holds.
+// The folder is root's and no one else may write it: it is refused where it
+// is a link or may be written by others, and the records in it are never
+// links either.
+
+// Takes the lock of `program`'s calibration, making the folder where it is
+// not there yet; the descriptor that holds it, to be closed to let go, or
+// -1 with errno: EWOULDBLOCK where another holds it (a check runs), EACCES
+// and the like where this user may not.
+int LockCalibration(const char *program);
+
+// Whether a check of `program`'s calibration runs now, as any user may ask.
+bool CheckRunning(const char *program);
+
+// Reads the record; 0, ENOENT where there is none, or another errno (a
+// record that is broken reads as EINVAL).
+int ReadPendingCalibration(const char *program, PendingCalibration &pending);
+int ReadConfirmedData(const char *program, FileBytes &data);
+
+// Replaces the record whole; 0 or an errno. The lock must be held.
+int WritePendingCalibration(const char *program, const PendingCalibration &pending);
+int WriteConfirmedData(const char *program, const FileBytes &data);
+
+// Removes the pending record; 0, or an errno (ENOENT is none).
+int RemovePendingCalibration(const char *program);
+
+// Where the records are, for the messages that name them.
+const char *StateFolderPath();
