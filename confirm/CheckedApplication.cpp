@@ -18,9 +18,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,49 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
                   "wrote %s and had '%s' (%s) added again, but udev gives it the matrix \"%s\", "
                   "not the new one: another rule sets its own",
                   run.text, name.text, c.plan.panel->node, PrintableText(effect.found).text);
+}
+
+// A process of its own that outlives the check's, to put the previous
+// calibration back where the check is killed outright (SIGKILL), before a
+// replug could take the rule in /run or anything else the unconfirmed one:
+// it waits for the pipe to close, which the check's end closes, then for
+// the lock, and puts back whatever record of a check is still there. The
+// descriptor to close at the end; -1 where none could be made (the record
+// still puts it back at the next run).
+int GuardCheck(const ApplyOptions &options, int lock) {
+    int pipes[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipes[0]);
+        close(pipes[1]);
+        return -1;
+    }
+    if (pid > 0) {
+        close(pipes[0]);
+        return pipes[1];
+    }
+    // The guard: no lock, no terminal, no session's signal of the check's.
+    close(pipes[1]);
+    close(lock);
+    setsid();
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = 0; fd <= 2; ++fd)
+        dup2(quiet, fd);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    char byte;
+    while (read(pipes[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    const int held = LockCalibration(options.profile->programName, true);
+    PendingCalibration pending;
+    if (held >= 0 && ReadPendingCalibration(options.profile->programName, pending) == 0) {
+        char said[4096];
+        PutPreviousBack(XOpenDisplay(nullptr), options, pending, said, sizeof said);
+    }
+    _exit(0);
 }
 
 int MakeFolderOf(const char *path) {
@@ -257,6 +302,11 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     const int lock = LockCalibration(program);
     if (lock < 0 && errno == EWOULDBLOCK)
         Fail("a check of %s's calibration runs now; try again once it has ended", program);
+    // Not root's: the records are read, never written. Anything else is a
+    // folder that is not as it must be (a link, say), which is never used.
+    if (lock < 0 && errno != EACCES && errno != EROFS)
+        Fail("cannot keep the records of the check in %s: %s", StateFolderPath(),
+             std::strerror(errno));
     const bool mayKeep = lock >= 0;
 
     CheckedCalibration c;
@@ -331,6 +381,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
 
     if (!BeginCheckedCalibration(d, options, confirmed, now, resumed, c, problem))
         Fail("%s", problem.text);
+    const int guard = GuardCheck(options, lock);
     // From here on, whatever ends the check puts the previous calibration
     // back first.
     checkedOptions = &options;
@@ -350,6 +401,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         OutcomeText(outcome, why, sizeof why);
         const bool kept = KeepCheckedCalibration(d, options, c, said, sizeof said);
         BeforeLosingConnection(nullptr);
+        close(guard);
         if (!kept)
             Fail("%s", said);
         std::printf("%s: kept the new calibration: %s; %s\n", Me, why, said);
@@ -358,5 +410,6 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     }
     RefuseCheckedCalibration(d, options, c, outcome, said, sizeof said);
     BeforeLosingConnection(nullptr);
+    close(guard);
     Fail("%s", said);
 }

@@ -90,7 +90,7 @@ const char *StateFolderPath() {
     return ZELCAL_STATEDIR;
 }
 
-int LockCalibration(const char *program) {
+int LockCalibration(const char *program, bool wait) {
     if (mkdir(ZELCAL_STATEDIR, 0755) != 0 && errno != EEXIST)
         return -1;
     if (int error = SafeFolder()) {
@@ -101,7 +101,10 @@ int LockCalibration(const char *program) {
         open(RecordPath(program, "lock").text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int locked;
+    while ((locked = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
         const int error = errno;
         close(fd);
         errno = error;

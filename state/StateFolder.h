@@ -13,8 +13,8 @@
 // Takes the lock of `program`'s calibration, making the folder where it is
 // not there yet; the descriptor that holds it, to be closed to let go, or
 // -1 with errno: EWOULDBLOCK where another holds it (a check runs), EACCES
-// and the like where this user may not.
-int LockCalibration(const char *program);
+// and the like where this user may not. With `wait`, waits for it instead.
+int LockCalibration(const char *program, bool wait = false);
 
 // Whether a check of `program`'s calibration runs now, as any user may ask.
 bool CheckRunning(const char *program);

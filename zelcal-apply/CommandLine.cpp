@@ -75,12 +75,18 @@ WrittenOption OptionWritten(char **argv, bool isLong) {
 } // namespace
 
 ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
-    static const option longOptions[] = {
-        {"device", required_argument, nullptr, 'd'}, {"output", required_argument, nullptr, 'o'},
-        {"print-config", no_argument, nullptr, 'c'}, {"verbose", no_argument, nullptr, 'v'},
-        {"reset", no_argument, nullptr, 'r'},        {"watch", no_argument, nullptr, 'w'},
-        {"udev", no_argument, nullptr, 'u'},         {"remove", no_argument, nullptr, 'R'},
-        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+    static const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"print-config", no_argument, nullptr, 'c'},
+                                         {"verbose", no_argument, nullptr, 'v'},
+                                         {"reset", no_argument, nullptr, 'r'},
+                                         {"watch", no_argument, nullptr, 'w'},
+                                         {"udev", no_argument, nullptr, 'u'},
+                                         {"remove", no_argument, nullptr, 'R'},
+                                         {"check", no_argument, nullptr, 'k'},
+                                         {"check-time", required_argument, nullptr, 't'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {nullptr, 0, nullptr, 0}};
     ApplyOptions options;
     // Its own words for a wrong option, under its own name rather than the
     // path it was started by.

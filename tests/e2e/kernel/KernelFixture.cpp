@@ -110,7 +110,7 @@ int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &rang
 }
 
 void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &device,
-                              const TrueRange &range, const ScreenArea &area) {
+                              const TrueRange &range, const ScreenArea &area, double miss) {
     StartProgram(profile.programName);
     for (int point = 0; point < 2; ++point) {
         const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
@@ -118,8 +118,8 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
                                   std::string(profile.programName) + "-kernel-point" +
                                       std::to_string(point)))
             << StandardError(run);
-        double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
-        double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
+        double x = area.x + area.width * profile.u[point] / profile.PanelXmax + point * miss;
+        double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
         Tap(device, RawX(range, x, area, device.model.maxX),
             RawY(range, y, area, device.model.maxY));
     }

@@ -57,9 +57,10 @@ class KernelFixture : public RealPanelFixture {
                      const char *when);
 
     // The user runs `program` and touches each cross where it really is on
-    // `area`; it must end with status 0.
+    // `area`, the second `miss` pixels right of it and as far below; it must
+    // end with status 0.
     void Calibrate(const PanelProfile &profile, MockedTouchscreen &device, const TrueRange &range,
-                   const ScreenArea &area);
+                   const ScreenArea &area, double miss = 0);
 
     std::deque<MockedTouchscreen> devices;
 };

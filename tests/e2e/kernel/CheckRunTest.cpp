@@ -1,0 +1,379 @@
+#include "KernelFixture.h"
+
+#include "harness/FakeInput.h"
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+
+#include <X11/keysym.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CalibratedBound = 2;
+const TrueRange Worn{60, 980, 30, 1010};
+const ScreenArea Whole{0, 0, 1024, 768};
+const char *const OldCalibration = "40 990 60 980 0";
+
+TouchscreenModel UsbPanel() {
+    TouchscreenModel model;
+    model.name = "Zelcal USB Touchscreen";
+    model.maxX = model.maxY = 1023;
+    return model;
+}
+
+// The check on X: a calibration made, then zelcal-apply run by hand while
+// the test, as the user, answers its check.
+class CheckRunTest : public KernelFixture {
+  protected:
+    // A server with the panel, the old calibration applied and so confirmed,
+    // then a calibration whose second touch is `miss` pixels off each way.
+    void Calibrated(double miss) {
+        panel = &Plug(UsbPanel());
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        if (HasFatalFailure())
+            return;
+        WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+        std::string err;
+        ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+        oldMatrix = MatrixOf(panel->model.name);
+        Calibrate(PROFILE_10BIT, *panel, Worn, Whole, miss);
+        if (HasFatalFailure())
+            return;
+        newFile = ReadWholeFile(DataPath("zelcalpu"));
+    }
+
+    // zelcal-apply with these arguments, left to wait in its check: its
+    // window, once the cross shows, and where the cross is.
+    void StartCheck(const std::vector<std::string> &arguments) {
+        ProgramOptions options;
+        options.display = server->display;
+        options.arguments = arguments;
+        const std::vector<Window> before = OverrideRedirectWindows(dpy);
+        check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+        ASSERT_TRUE(WaitFor([&] {
+            return (window = NewOverrideRedirectWindow(dpy, before)) != None ||
+                   !StillRunning(check);
+        }));
+        ASSERT_NE(window, None) << StandardError(check);
+        auto found = WaitForRedCross(dpy, window);
+        ASSERT_TRUE(found) << "the check shows no cross";
+        cross = *found;
+    }
+
+    // The finger on the cross, where it is for real.
+    void TouchTheCross() {
+        Tap(*panel, RawX(Worn, cross.first, Whole, 1023), RawY(Worn, cross.second, Whole, 1023));
+    }
+
+    ProgramEnd EndOfCheck() {
+        auto end = WaitForEnd(check);
+        EXPECT_TRUE(end && end->exited) << StandardError(check);
+        return end.value_or(ProgramEnd{});
+    }
+
+    // All the previous calibration was, byte for byte: the data file, the
+    // panel's matrix (where it is there), no configuration written, no
+    // record of the check left.
+    void PreviousIsBack(bool matrix = true) {
+        EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), OldCalibration);
+        if (matrix) {
+            EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
+        }
+        EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf"));
+        EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+        EXPECT_NE(ReadWholeFile(SandboxPath("state") + "/zelcalpu.confirmed")
+                      .find(std::string("\n") + OldCalibration + "\n"),
+                  std::string::npos);
+    }
+
+    static bool Exists(const std::string &path) {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    MockedTouchscreen *panel = nullptr;
+    std::vector<float> oldMatrix;
+    std::string newFile;
+    RunningProgram check;
+    Window window = None;
+    std::pair<double, double> cross;
+};
+
+// A good calibration: a touch on the check's cross keeps it, and keeps it
+// for good, as the configuration the server reads at its start; a server
+// started again with it has the touches under the finger with no run of
+// zelcal-apply.
+TEST_F(CheckRunTest, AGoodCalibrationIsKeptAndPersisted) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchTheCross();
+    ProgramEnd end = EndOfCheck();
+    EXPECT_EQ(end.status, 0) << StandardError(check);
+    const std::string conf = SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf";
+    EXPECT_EQ(StandardOutput(check).rfind("zelcal-apply: kept the new calibration: the touch "
+                                          "landed ",
+                                          0),
+              0u)
+        << StandardOutput(check);
+    EXPECT_NE(StandardOutput(check).find("; wrote " + conf + "\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+    EXPECT_LE(KernelFixture::WorstLanding(*panel, Worn, Whole, "kept"), CalibratedBound);
+
+    // The restart: the file in the server's configuration folder.
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    setup.classes = ReadWholeFile(conf);
+    StopServer();
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    EXPECT_LE(KernelFixture::WorstLanding(*panel, Worn, Whole, "after a restart"), CalibratedBound);
+}
+
+class CheckEndingTest;
+
+struct Ending {
+    const char *what;
+    double miss; // the second calibration touch off by this much each way
+    std::vector<std::string> arguments;
+    std::function<void(CheckEndingTest &)> end; // what the user or the system does
+    const char *why;                            // how the line says why
+    bool panelStays = true;                     // else the matrix goes with it
+};
+
+void PrintTo(const Ending &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class CheckEndingTest : public CheckRunTest, public ::testing::WithParamInterface<Ending> {
+  public:
+    void Touch() { TouchTheCross(); }
+    void Key(KeySym key) {
+        TapKey(dpy, key);
+        XSync(dpy, False);
+    }
+    void Cover() {
+        XSetWindowAttributes attributes;
+        attributes.override_redirect = True;
+        Window cover =
+            XCreateWindow(dpy, DefaultRootWindow(dpy), 400, 300, 200, 100, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(dpy, cover);
+        XSync(dpy, False);
+    }
+    void UnplugPanel() { Unplug(*panel); }
+    void Signal(int signal) { kill(check.pid, signal); }
+};
+
+// Whatever ends the check but a touch on the cross from a good calibration
+// puts the previous calibration back, all of it, byte for byte, and says in
+// one line why.
+TEST_P(CheckEndingTest, ThePreviousCalibrationComesBack) {
+    const Ending &c = GetParam();
+    Calibrated(c.miss);
+    if (HasFatalFailure())
+        return;
+    StartCheck(c.arguments);
+    if (HasFatalFailure())
+        return;
+    c.end(*this);
+    ProgramEnd end = EndOfCheck();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardOutput(check), "");
+    const std::string said = StandardError(check);
+    EXPECT_EQ(
+        said.rfind(std::string("zelcal-apply: put the previous calibration back: ") + c.why, 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    PreviousIsBack(c.panelStays);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, CheckEndingTest, ::testing::Values(
+    Ending{"a misplaced second touch", 42, {"zelcalpu"}, [](CheckEndingTest &t) { t.Touch(); }, "the touch landed "},
+    Ending{"the countdown run out", 0, {"--check-time", "3", "zelcalpu"}, [](CheckEndingTest &) {}, "no touch came before the time ran out"},
+    Ending{"the e key", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Key(XK_e); }, "the check was cancelled with the e key"},
+    Ending{"another program's window over it", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Cover(); }, "another program's window came over the check"},
+    Ending{"SIGTERM", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Signal(SIGTERM); }, "the check was ended by a signal"},
+    Ending{"the panel unplugged", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.UnplugPanel(); }, "the panel went away during the check", false}));
+// clang-format on
+
+} // namespace
+
+namespace {
+
+// The check's own process, killed outright: the guard it leaves puts the
+// previous calibration back at once, before a replug or a restart could
+// take the new one.
+TEST_F(CheckRunTest, AKillOutrightLeavesThePreviousCalibration) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    kill(check.pid, SIGKILL);
+    WaitForEnd(check);
+    ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcalpu.pending"); }));
+    PreviousIsBack();
+    // A server started again, with what keeps a calibration across a restart
+    // as it was, has the previous one.
+    StopServer();
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    std::string err;
+    EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+    EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
+}
+
+// The pids of the processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    const std::string list = ReadWholeFile("/proc/" + std::to_string(parent) + "/task/" +
+                                           std::to_string(parent) + "/children");
+    std::istringstream words(list);
+    for (pid_t pid; words >> pid;)
+        children.push_back(pid);
+    return children;
+}
+
+struct Recovery {
+    const char *what;
+    std::vector<std::string> arguments; // the next zelcal-apply, as root
+    bool watcher;
+};
+
+void PrintTo(const Recovery &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class RecoveryTest : public CheckRunTest, public ::testing::WithParamInterface<Recovery> {};
+
+// A check that could put nothing back (its guard gone too, as in a power
+// cut): the next zelcal-apply of any kind puts the previous calibration
+// back before anything else, the data file among it, and says so.
+TEST_P(RecoveryTest, TheNextRunPutsThePreviousCalibrationBackFirst) {
+    const Recovery &c = GetParam();
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    for (pid_t guard : ChildrenOf(check.pid))
+        kill(guard, SIGKILL);
+    kill(check.pid, SIGKILL);
+    WaitForEnd(check);
+    ASSERT_TRUE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+    StopServer();
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    const std::string putBack =
+        "zelcal-apply: put back the calibration before the one a check did not confirm (it "
+        "ended before a touch did)";
+    if (c.watcher) {
+        StartWatcher(c.arguments);
+        std::vector<std::string> said = SaidLines(1, true);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0].rfind(putBack, 0), 0u) << said[0];
+        ASSERT_TRUE(WaitFor([&] { return MatrixOf(panel->model.name) == oldMatrix; }));
+    } else {
+        std::string err;
+        EXPECT_EQ(Apply(c.arguments, &err).status, 0) << err;
+        EXPECT_EQ(err.rfind(putBack, 0), 0u) << err;
+    }
+    PreviousIsBack();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Recoveries, RecoveryTest, ::testing::Values(
+    Recovery{"the next one-shot run", {"zelcalpu"}, false},
+    Recovery{"a watcher at the session's start", {"--watch", "zelcalpu"}, true}));
+// clang-format on
+
+// One check at a time: a second one refuses while the first runs, which
+// goes on as if nothing had happened.
+TEST_F(CheckRunTest, TwoChecksAtOnceAreOne) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    std::string err;
+    EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
+    EXPECT_EQ(err, "zelcal-apply: a check of zelcalpu's calibration runs now; try again once it "
+                   "has ended\n");
+    TouchTheCross();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+}
+
+// The check's records are kept in a folder of root's own, never through a
+// link into another folder: where one stands in its place, nothing is
+// applied and nothing written there.
+TEST_F(CheckRunTest, TheRecordsNeverFollowALink) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    const std::string elsewhere = SandboxPath("elsewhere");
+    ASSERT_EQ(
+        std::system(("rm -rf '" + SandboxPath("state") + "' '" + elsewhere + "' && mkdir '" +
+                     elsewhere + "' && ln -s '" + elsewhere + "' '" + SandboxPath("state") + "'")
+                        .c_str()),
+        0);
+    std::string err;
+    EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
+    EXPECT_EQ(err, "zelcal-apply: cannot keep the records of the check in " + SandboxPath("state") +
+                       ": Not a directory\n");
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/zelcalpu.pending"), "");
+    EXPECT_FALSE(Exists(elsewhere + "/zelcalpu.lock"));
+    EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
+}
+
+// The display gone during the check (the server stopped): the files go
+// back as they were, and it says so in one line.
+TEST_F(CheckRunTest, TheDisplayLostPutsThePreviousFilesBack) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    StopServer();
+    auto end = WaitForEnd(check);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(check).rfind("zelcal-apply: lost the connection to the X server during "
+                                         "the check; put the previous calibration back",
+                                         0),
+              0u)
+        << StandardError(check);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), OldCalibration);
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+    EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf"));
+}
+
+} // namespace
