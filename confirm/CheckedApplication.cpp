@@ -269,8 +269,7 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCa
     OutcomeText(outcome, why, sizeof why);
     // What the compositor holds is asked before the rule goes.
     char override[1024] = "";
-    if (c.pending.stack == Stack::Udev && c.plan.panel &&
-        (outcome.kind == CheckOutcome::Missed || outcome.kind == CheckOutcome::TimeRanOut))
+    if (c.pending.stack == Stack::Udev && c.plan.panel && outcome.kind == CheckOutcome::Missed)
         CompositorOverride(*c.plan.panel, c.plan.matrix, override, sizeof override);
     char back[2048];
     PutPreviousBack(d, options, c.pending, back, sizeof back);

@@ -72,8 +72,7 @@ void AddAgain(const PendingCalibration &pending, const FileBytes &rule, char *sa
             if (std::strcmp(list.panels[i].syspath, pending.device) == 0)
                 panel = &list.panels[i];
     if (!panel) {
-        Add(said, size, "the panel is not here: it takes the previous rule when next plugged in%s",
-            "");
+        Add(said, size, "the panel takes the previous rule when it is next plugged in%s", "");
         FreeKernelPanels(list);
         return;
     }

@@ -299,7 +299,8 @@ int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &trans
 }
 
 void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
-                                      const SwayTransform &transform, const TrueRange &range) {
+                                      const SwayTransform &transform, const TrueRange &range,
+                                      double miss) {
     ProgramOptions options;
     options.display = sway.display;
     run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
@@ -326,8 +327,8 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
                                   std::string(profile.programName) + "-sway-" + transform.name +
                                       "-point" + std::to_string(point)))
             << StandardError(run);
-        const double x = area.x + area.width * profile.u[point] / profile.PanelXmax;
-        const double y = area.y + area.height * profile.v[point] / profile.PanelYmax;
+        const double x = area.x + area.width * profile.u[point] / profile.PanelXmax + point * miss;
+        const double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
         int rx, ry;
         RawFor(x, y, area, transform, range, rx, ry);
         FingerDown(*panel, rx, ry);

@@ -77,9 +77,11 @@ class SwayFixture : public KernelFixture {
                      const char *when, double edge = 0.03);
 
     // The user runs `program` on Xwayland as root and touches each cross
-    // where it really is.
+    // where it really is, the second `miss` pixels right of it and as far
+    // below.
     void CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
-                             const SwayTransform &transform, const TrueRange &range);
+                             const SwayTransform &transform, const TrueRange &range,
+                             double miss = 0);
 
     // Output `number`'s place on Xwayland's screen, and Xwayland's name of
     // it, as RandR tells them.

@@ -1,0 +1,236 @@
+#include "SwayFixture.h"
+
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/UdevRuleEngine.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int CalibratedBound = 2;
+const TrueRange Worn{240, 3920, 120, 4040};
+const char *const OldCalibration = "40 990 60 980 0";
+
+bool Exists(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The check of a rule under sway: the rule, written into /run while the
+// check waits, reaches libinput as udev and a replug give it.
+class CheckOnSwayTest : public SwayFixture {
+  protected:
+    // sway with the panel, the old calibration's rule in effect and
+    // confirmed, then a calibration on Xwayland whose second touch is
+    // `miss` pixels off each way.
+    void Calibrated(double miss, const std::vector<std::string> &swayBefore = {}) {
+        UseSway({{1024, 768}});
+        if (HasFatalFailure())
+            return;
+        MapPanel(1, Normal);
+        for (const std::string &command : swayBefore) {
+            std::istringstream words(command);
+            std::vector<std::string> arguments;
+            for (std::string word; words >> word;)
+                arguments.push_back(word);
+            Sway(arguments);
+        }
+        area = OutputArea(1);
+        WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+        ApplyRule("zelcalpu");
+        if (HasFatalFailure())
+            return;
+        oldRule = ReadWholeFile(Rule());
+        oldMatrix = SwayTouchMatrix(sway);
+        CalibrateOnXwayland(PROFILE_10BIT, area, Normal, Worn, miss);
+        if (HasFatalFailure())
+            return;
+        newFile = ReadWholeFile(DataPath("zelcalpu"));
+    }
+
+    // zelcal-apply --udev with these arguments, left to wait in its check
+    // once udev's rules and a replug have handed the rule in /run to libinput.
+    void StartCheck(const std::vector<std::string> &arguments,
+                    const std::vector<std::string> &environment = {}) {
+        ProgramOptions options;
+        options.display = sway.display;
+        options.arguments = arguments;
+        options.environment = environment;
+        const std::vector<Window> before = OverrideRedirectWindows(xw);
+        check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+        ASSERT_TRUE(WaitFor([&] {
+            return (window = NewOverrideRedirectWindow(xw, before)) != None || !StillRunning(check);
+        }));
+        ASSERT_NE(window, None) << StandardError(check);
+        ASSERT_TRUE(Exists(RunRule()));
+        Replug();
+        if (HasFatalFailure())
+            return;
+        auto found = WaitForRedCross(xw, window);
+        ASSERT_TRUE(found) << "the check shows no cross";
+        cross = *found;
+    }
+
+    void TouchTheCross() {
+        int x, y;
+        RawFor(cross.first, cross.second, area, Normal, Worn, x, y);
+        FingerDown(*panel, x, y);
+        FingerUp(*panel);
+    }
+
+    ProgramEnd EndOfCheck() {
+        auto end = WaitForEnd(check);
+        EXPECT_TRUE(end && end->exited) << StandardError(check);
+        return end.value_or(ProgramEnd{});
+    }
+
+    // The previous calibration, byte for byte: the data file, the rule in
+    // /etc, none in /run, no record of a check left; and libinput's matrix,
+    // once the panel is added again.
+    void PreviousIsBack() {
+        EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), OldCalibration);
+        EXPECT_EQ(ReadWholeFile(Rule()), oldRule);
+        EXPECT_FALSE(Exists(RunRule()));
+        EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+        Replug();
+        EXPECT_EQ(SwayTouchMatrix(sway), oldMatrix);
+    }
+
+    std::string Rule() const { return RulesDir() + "/99-zelcalpu.rules"; }
+    std::string RunRule() const {
+        return SandboxPath("run-rules.d") + "/99-zelcalpu.unconfirmed.rules";
+    }
+
+    ScreenArea area{};
+    std::string oldRule, newFile;
+    std::vector<double> oldMatrix;
+    RunningProgram check;
+    Window window = None;
+    std::pair<double, double> cross;
+};
+
+// A good calibration is kept, its rule moved into /etc for good: a replug
+// that takes the rules as they are now lands the touches under the finger.
+TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
+    finger = [&](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, Normal, Worn, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"--udev", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    const std::string ruleInRun = ReadWholeFile(RunRule());
+    TouchTheCross();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_NE(
+        StandardOutput(check).find("zelcal-apply: kept the new calibration: the touch landed "),
+        std::string::npos)
+        << StandardOutput(check);
+    EXPECT_NE(StandardOutput(check).find("; wrote " + Rule() + "\n"), std::string::npos);
+    EXPECT_FALSE(Exists(RunRule()));
+    EXPECT_EQ(ReadWholeFile(Rule()), ruleInRun);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+    Replug();
+    EXPECT_LE(WorstLanding(area, Normal, Worn, "kept, after a replug"), CalibratedBound);
+}
+
+class CheckEndingOnSwayTest;
+
+struct SwayEnding {
+    const char *what;
+    double miss;
+    std::vector<std::string> arguments;
+    std::function<void(CheckEndingOnSwayTest &)> end;
+    const char *why;
+};
+
+void PrintTo(const SwayEnding &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class CheckEndingOnSwayTest : public CheckOnSwayTest,
+                              public ::testing::WithParamInterface<SwayEnding> {
+  public:
+    void Touch() { TouchTheCross(); }
+    void Signal(int signal) { kill(check.pid, signal); }
+};
+
+// A misplaced touch, the countdown, a signal: the rule in /run
+// goes, the one in /etc stays as it was, the data file comes back, and a
+// replug gives libinput the previous matrix.
+TEST_P(CheckEndingOnSwayTest, ThePreviousRuleComesBack) {
+    const SwayEnding &c = GetParam();
+    Calibrated(c.miss);
+    if (HasFatalFailure())
+        return;
+    StartCheck(c.arguments);
+    if (HasFatalFailure())
+        return;
+    c.end(*this);
+    EXPECT_EQ(EndOfCheck().status, 1);
+    const std::string said = StandardError(check);
+    EXPECT_EQ(
+        said.rfind(std::string("zelcal-apply: put the previous calibration back: ") + c.why, 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    PreviousIsBack();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, CheckEndingOnSwayTest, ::testing::Values(
+    SwayEnding{"a misplaced second touch", -42, {"--udev", "zelcalpu"}, [](CheckEndingOnSwayTest &t) { t.Touch(); }, "the touch landed "},
+    SwayEnding{"the countdown run out", 0, {"--udev", "--check-time", "3", "zelcalpu"}, [](CheckEndingOnSwayTest &) {}, "no touch came before the time ran out"},
+    SwayEnding{"SIGTERM", 0, {"--udev", "zelcalpu"}, [](CheckEndingOnSwayTest &t) { t.Signal(SIGTERM); }, "the check was ended by a signal"}));
+// clang-format on
+
+// Killed outright during the check: its guard takes the rule out of /run
+// at once, and the next replug gives libinput the previous matrix.
+TEST_F(CheckOnSwayTest, AKillOutrightLeavesThePreviousRule) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"--udev", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    kill(check.pid, SIGKILL);
+    WaitForEnd(check);
+    ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcalpu.pending"); }));
+    PreviousIsBack();
+}
+
+// sway's own calibration matrix replaces libinput's default, and with it
+// the rule's: the touches land where sway's puts them, the check fails, and
+// its line names the setting to clear.
+TEST_F(CheckOnSwayTest, SwaysOwnMatrixFailsTheCheckAndIsNamed) {
+    Calibrated(0, {"input type:touch calibration_matrix 1 0 0 0 1 0"});
+    if (HasFatalFailure())
+        return;
+    StartCheck({"--udev", "zelcalpu"}, {"SWAYSOCK=" + sway.socket});
+    if (HasFatalFailure())
+        return;
+    TouchTheCross();
+    EXPECT_EQ(EndOfCheck().status, 1);
+    const std::string said = StandardError(check);
+    EXPECT_NE(
+        said.find("; sway's own calibration_matrix for 'Zelcal USB Touchscreen' (1 0 0 0 1 0) "
+                  "replaces the rule's ("),
+        std::string::npos)
+        << said;
+    EXPECT_NE(said.find("): remove calibration_matrix from its input block, and reload sway"),
+              std::string::npos)
+        << said;
+}
+
+} // namespace
