@@ -138,49 +138,6 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
                   run.text, name.text, c.plan.panel->node, PrintableText(effect.found).text);
 }
 
-// A process of its own that outlives the check's, to put the previous
-// calibration back where the check is killed outright (SIGKILL), before a
-// replug could take the rule in /run or anything else the unconfirmed one:
-// it waits for the pipe to close, which the check's end closes, then for
-// the lock, and puts back whatever record of a check is still there. The
-// descriptor to close at the end; -1 where none could be made (the record
-// still puts it back at the next run).
-int GuardCheck(const ApplyOptions &options, int lock) {
-    int pipes[2];
-    if (pipe2(pipes, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(pipes[0]);
-        close(pipes[1]);
-        return -1;
-    }
-    if (pid > 0) {
-        close(pipes[0]);
-        return pipes[1];
-    }
-    // The guard: no lock, no terminal, no session's signal of the check's.
-    close(pipes[1]);
-    close(lock);
-    setsid();
-    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
-    for (int fd = 0; fd <= 2; ++fd)
-        dup2(quiet, fd);
-    signal(SIGTERM, SIG_IGN);
-    signal(SIGINT, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
-    char byte;
-    while (read(pipes[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    const int held = LockCalibration(options.profile->programName, true);
-    PendingCalibration pending;
-    if (held >= 0 && ReadPendingCalibration(options.profile->programName, pending) == 0) {
-        char said[4096];
-        PutPreviousBack(XOpenDisplay(nullptr), options, pending, said, sizeof said);
-    }
-    _exit(0);
-}
-
 int MakeFolderOf(const char *path) {
     const PathBuffer folder = DirectoryOf(path);
     if (mkdir(folder.text, 0755) != 0 && errno != EEXIST)
@@ -277,6 +234,110 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCa
                   override[0] ? "; " : "", override, back[0] ? "; " : "", back);
 }
 
+bool StartChecking(Display *d, const ApplyOptions &options, CheckStart &start,
+                   CheckedCalibration &c, ApplyProblem &problem) {
+    const char *program = options.profile->programName;
+    const PathBuffer dataPath = DataFilePathOf(*options.profile);
+    start.note[0] = '\0';
+    start.resumed = false;
+    // Held to the end: no other check, nor anyone putting one back, meanwhile.
+    start.lock = LockCalibration(program);
+    if (start.lock < 0 && errno == EWOULDBLOCK)
+        return Refuse(problem, "a check of %s's calibration runs now; try again once it has ended",
+                      program);
+    // Not root's: the records are read, never written. Anything else is a
+    // folder that is not as it must be (a link, say), which is never used.
+    if (start.lock < 0 && errno != EACCES && errno != EROFS)
+        return Refuse(problem, "cannot keep the records of the check in %s: %s", StateFolderPath(),
+                      std::strerror(errno));
+    start.mayKeep = start.lock >= 0;
+
+    int error = ReadPendingCalibration(program, c.pending);
+    if (error == 0) {
+        if (!start.mayKeep)
+            return Refuse(problem,
+                          "%s holds a calibration no touch confirmed (its check ended before a "
+                          "touch did); put the previous one back, as root: zelcal-apply %s%s",
+                          dataPath.text, options.udev ? "--udev " : "", program);
+        if (options.check) {
+            start.resumed = true;
+        } else {
+            char said[2048];
+            const bool back = PutPreviousBack(d, options, c.pending, said, sizeof said);
+            std::snprintf(start.note, sizeof start.note,
+                          "put back the calibration before the one a check did not confirm (it "
+                          "ended before a touch did)%s%s",
+                          said[0] ? ": " : "", said);
+            if (!back)
+                return Refuse(problem, "%s", start.note);
+        }
+    } else if (error != ENOENT) {
+        return Refuse(problem, "cannot read the record of the check in %s: %s", StateFolderPath(),
+                      std::strerror(error));
+    }
+
+    if ((error = ReadDataFileBytes(dataPath.text, start.now)))
+        return Refuse(problem, "cannot read %s: %s", dataPath.text, std::strerror(error));
+    error = ReadConfirmedData(program, start.confirmed);
+    if (error && error != ENOENT)
+        return Refuse(problem, "cannot read the record of %s in %s: %s", program, StateFolderPath(),
+                      std::strerror(error));
+    if (start.resumed && !SameCalibration(start.now, c.pending.newData))
+        return Refuse(problem,
+                      "%s changed since its check began; put the previous calibration back with: "
+                      "zelcal-apply %s%s",
+                      dataPath.text, options.udev ? "--udev " : "", program);
+    // The first calibration ever seen here is the one confirmed: the record
+    // starts with it.
+    if (error == ENOENT) {
+        start.confirmed = start.now;
+        if (start.mayKeep)
+            WriteConfirmedData(program, start.confirmed);
+    }
+    return true;
+}
+
+Target CheckTargetOf(const ApplyOptions &options, const CheckedCalibration &c) {
+    return TargetBetween(c.area, EdgesOf(*options.profile, c.pending.previousData),
+                         EdgesOf(*options.profile, c.pending.newData));
+}
+
+int GuardCheck(const ApplyOptions &options, int lock) {
+    int pipes[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipes[0]);
+        close(pipes[1]);
+        return -1;
+    }
+    if (pid > 0) {
+        close(pipes[0]);
+        return pipes[1];
+    }
+    // The guard: no lock, no terminal, no session's signal of the check's.
+    close(pipes[1]);
+    close(lock);
+    setsid();
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = 0; fd <= 2; ++fd)
+        dup2(quiet, fd);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    char byte;
+    while (read(pipes[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    const int held = LockCalibration(options.profile->programName, true);
+    PendingCalibration pending;
+    if (held >= 0 && ReadPendingCalibration(options.profile->programName, pending) == 0) {
+        char said[4096];
+        PutPreviousBack(XOpenDisplay(nullptr), options, pending, said, sizeof said);
+    }
+    _exit(0);
+}
+
 void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     const char *program = options.profile->programName;
     const PathBuffer dataPath = DataFilePathOf(*options.profile);
@@ -297,62 +358,14 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         }
     }
 
-    // Held to the end: no other check, nor anyone putting one back, meanwhile.
-    const int lock = LockCalibration(program);
-    if (lock < 0 && errno == EWOULDBLOCK)
-        Fail("a check of %s's calibration runs now; try again once it has ended", program);
-    // Not root's: the records are read, never written. Anything else is a
-    // folder that is not as it must be (a link, say), which is never used.
-    if (lock < 0 && errno != EACCES && errno != EROFS)
-        Fail("cannot keep the records of the check in %s: %s", StateFolderPath(),
-             std::strerror(errno));
-    const bool mayKeep = lock >= 0;
-
-    CheckedCalibration c;
-    bool resumed = false;
-    int error = ReadPendingCalibration(program, c.pending);
-    if (error == 0) {
-        if (!mayKeep)
-            Fail("%s holds a calibration no touch confirmed (its check ended before a touch "
-                 "did); put the previous one back, as root: zelcal-apply %s%s",
-                 dataPath.text, options.udev ? "--udev " : "", program);
-        if (options.check) {
-            resumed = true;
-        } else {
-            char said[2048];
-            const bool back = PutPreviousBack(d, options, c.pending, said, sizeof said);
-            Say("put back the calibration before the one a check did not confirm (it ended "
-                "before a touch did)%s%s",
-                said[0] ? ": " : "", said);
-            if (!back)
-                std::exit(Failed);
-        }
-    } else if (error != ENOENT) {
-        Fail("cannot read the record of the check in %s: %s", StateFolderPath(),
-             std::strerror(error));
-    }
-
-    FileBytes now;
-    if ((error = ReadDataFileBytes(dataPath.text, now)))
-        Fail("cannot read %s: %s", dataPath.text, std::strerror(error));
-    FileBytes confirmed;
-    error = ReadConfirmedData(program, confirmed);
-    if (error && error != ENOENT)
-        Fail("cannot read the record of %s in %s: %s", program, StateFolderPath(),
-             std::strerror(error));
-    if (resumed && !SameCalibration(now, c.pending.newData))
-        Fail("%s changed since its check began; put the previous calibration back with: "
-             "zelcal-apply %s%s",
-             dataPath.text, options.udev ? "--udev " : "", program);
-    if (!resumed) {
-        // The first calibration ever seen here is the one confirmed: the
-        // record starts with it.
-        if (error == ENOENT) {
-            confirmed = now;
-            if (mayKeep)
-                WriteConfirmedData(program, confirmed);
-        }
-        if (SameCalibration(now, confirmed)) {
+    static CheckStart start;
+    static CheckedCalibration c;
+    if (!StartChecking(d, options, start, c, problem))
+        Fail("%s", problem.text);
+    if (start.note[0])
+        Say("%s", start.note);
+    if (!start.resumed) {
+        if (SameCalibration(start.now, start.confirmed)) {
             if (options.check) {
                 std::printf("%s: nothing to check: the calibration in %s is the one a touch "
                             "confirmed\n",
@@ -367,7 +380,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
                 ApplyToUdev(d, options, calibration, standardOutputOpen);
             ApplyOnX(d, options, calibration, standardOutputOpen);
         }
-        if (!mayKeep)
+        if (!start.mayKeep)
             Fail("%s holds a calibration no touch has confirmed yet; it is applied with the check "
                  "that keeps it or puts the previous one back, which only root may do: as root, "
                  "zelcal-apply %s%s",
@@ -378,22 +391,17 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
                  dataPath.text, program);
     }
 
-    if (!BeginCheckedCalibration(d, options, confirmed, now, resumed, c, problem))
+    if (!BeginCheckedCalibration(d, options, start.confirmed, start.now, start.resumed, c, problem))
         Fail("%s", problem.text);
-    const int guard = GuardCheck(options, lock);
+    const int guard = GuardCheck(options, start.lock);
     // From here on, whatever ends the check puts the previous calibration
     // back first.
     checkedOptions = &options;
     checked = &c;
     BeforeLosingConnection(PutBackOnLoss);
-    if (std::FILE *settings = OpenSettingsFile(SettingsPathOf().text)) {
-        ReadCheckSettings(settings);
-        std::fclose(settings);
-    }
-    const Target target = TargetBetween(c.area, EdgesOf(*options.profile, c.pending.previousData),
-                                        EdgesOf(*options.profile, c.pending.newData));
-    const CheckOutcome outcome =
-        RunTouchCheck(d, {c.area, target, options.checkSeconds, c.panel, c.replug});
+    ReadCheckText();
+    const CheckOutcome outcome = RunTouchCheck(
+        d, {c.area, CheckTargetOf(options, c), options.checkSeconds, c.panel, c.replug});
     char said[4096];
     if (outcome.kind == CheckOutcome::Kept) {
         char why[256];
@@ -411,4 +419,11 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     BeforeLosingConnection(nullptr);
     close(guard);
     Fail("%s", said);
+}
+
+void ReadCheckText() {
+    if (std::FILE *settings = OpenSettingsFile(SettingsPathOf().text)) {
+        ReadCheckSettings(settings);
+        std::fclose(settings);
+    }
 }

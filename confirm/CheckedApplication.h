@@ -47,6 +47,39 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options,
                               CheckedCalibration &calibration, const CheckOutcome &outcome,
                               char *said, std::size_t size);
 
+// What a check starts from.
+struct CheckStart {
+    int lock;            // held to the end; -1 where this user may keep no records
+    bool mayKeep;        // root's: the records may be written
+    bool resumed;        // with --check: a check that ended early, checked again
+    FileBytes confirmed; // the data file as last confirmed
+    FileBytes now;       // the data file as it is
+    char note[4096];     // what was put back first, where anything was
+};
+
+// Takes the lock of the program's calibration, puts back what a check that
+// ended early left (with --check, takes it to check again), reads the data
+// file and its record, which starts with the data file where there is none.
+// False, with `problem`, where a check runs, the records cannot be kept or
+// read, or anything could not be put back.
+bool StartChecking(Display *d, const ApplyOptions &options, CheckStart &start,
+                   CheckedCalibration &calibration, ApplyProblem &problem);
+
+// Where the check's cross goes: where the new calibration and the previous
+// one differ most.
+Target CheckTargetOf(const ApplyOptions &options, const CheckedCalibration &calibration);
+
+// A process of its own that outlives the caller, to put the previous
+// calibration back where the caller is killed outright (SIGKILL) before the
+// check ended: it waits for the descriptor returned to close, which the
+// caller's end closes, then for the lock, and puts back whatever record of
+// a check is still there. -1 where none could be made (the record still
+// puts it back at the next run).
+int GuardCheck(const ApplyOptions &options, int lock);
+
+// The check's text from the settings file, where it has one.
+void ReadCheckText();
+
 // The whole of a one-shot zelcal-apply PROGRAM, on X or with --udev, and of
 // zelcal-apply --check PROGRAM: a calibration that is the one last
 // confirmed (or the first one ever seen) is applied as it is; a new one is
