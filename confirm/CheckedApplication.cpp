@@ -35,6 +35,10 @@ namespace {
 // The calibration a check is about, for a lost display to put back.
 const ApplyOptions *checkedOptions = nullptr;
 CheckedCalibration *checked = nullptr;
+// A one-shot run's, too large for the stack, and at file scope: a static
+// within the function would bring in the C++ runtime's guard.
+CheckStart oneShotStart;
+CheckedCalibration oneShotCheck;
 
 const char *PutBackOnLoss() {
     static char said[2048];
@@ -358,8 +362,8 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         }
     }
 
-    static CheckStart start;
-    static CheckedCalibration c;
+    CheckStart &start = oneShotStart;
+    CheckedCalibration &c = oneShotCheck;
     if (!StartChecking(d, options, start, c, problem))
         Fail("%s", problem.text);
     if (start.note[0])
