@@ -132,7 +132,9 @@ void ReadRecords(const Second &second, ServerSurvey &survey) {
 } // namespace
 
 void SurveyServer(Display *d, const SurveyRequest &request, ServerSurvey &survey) {
-    if (!survey.started)
+    // Learnt again where a program is named only now (the panel was looked
+    // at first, to tell which program fits it): its records' names with it.
+    if (!survey.started || (request.program && survey.monitorRecord == None))
         LearnServer(d, request, survey);
     const int randr = survey.randr.present ? survey.randr.opcode : 0;
     const bool devices = request.devices && survey.xinput;

@@ -43,3 +43,8 @@ const PanelProfile *ProfileNamed(const char *programName);
 
 // "zelcalpu or zelcals", from the table of profiles.
 const char *ProgramNames();
+
+// The profile that fits a panel of this raw range: the one whose range it
+// is (0 to 1023 in both axes is a 10-bit panel, zelcalpu's); the finest for
+// any other.
+const PanelProfile &ProfileForRawRange(int minX, int maxX, int minY, int maxY);

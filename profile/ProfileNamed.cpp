@@ -22,3 +22,15 @@ const char *ProgramNames() {
                               PanelProfiles[i]->programName);
     return names;
 }
+
+const PanelProfile &ProfileForRawRange(int minX, int maxX, int minY, int maxY) {
+    const PanelProfile *finest = PanelProfiles[0];
+    for (const PanelProfile *profile : PanelProfiles) {
+        if (minX == 0 && minY == 0 && maxX == static_cast<int>(profile->PanelXmax) &&
+            maxY == static_cast<int>(profile->PanelYmax))
+            return *profile;
+        if (profile->PanelXmax > finest->PanelXmax)
+            finest = profile;
+    }
+    return *finest;
+}

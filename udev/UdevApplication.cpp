@@ -38,42 +38,6 @@ constexpr const char *MatrixProperty = "LIBINPUT_CALIBRATION_MATRIX";
 
 // The panel among the kernel's devices, as --device names it; nullptr, with
 // `problem`, where none can be told.
-const KernelPanel *ChosenPanel(const KernelPanels &list, const char *wanted, bool &byPort,
-                               ApplyProblem &problem) {
-    const KernelPanelChoice choice = ChooseKernelPanel(list, wanted);
-    char candidates[4096];
-    ListKernelCandidates(list, wanted, candidates, sizeof candidates);
-    byPort = choice.byPort;
-    const KernelPanel *chosen = choice.index >= 0 ? &list.panels[choice.index] : nullptr;
-    switch (choice.kind) {
-    case KernelPanelChoice::Chosen:
-        return chosen;
-    case KernelPanelChoice::NoneFound:
-        Refuse(problem, "no touch panel: udev knows no touchscreen nor other absolute pointer");
-        break;
-    case KernelPanelChoice::Several:
-        Refuse(problem, "several devices could be meant, choose one with --device and its node: %s",
-               candidates);
-        break;
-    case KernelPanelChoice::NoSuchDevice:
-        Refuse(problem, "no touchscreen nor absolute pointer '%s'; there are: %s",
-               PrintableText(wanted).text, candidates);
-        break;
-    case KernelPanelChoice::Cut:
-        Refuse(problem,
-               "the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
-               "was read would never match it",
-               PrintableText(chosen->name).text, chosen->node);
-        break;
-    case KernelPanelChoice::Indistinct:
-        Refuse(problem,
-               "'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
-               "tell them apart",
-               PrintableText(chosen->name).text, chosen->node, list.panels[choice.other].node);
-        break;
-    }
-    return nullptr;
-}
 
 // Runs udevadm with these arguments; whether it ended well.
 bool Udevadm(const char *const *arguments) {
@@ -124,6 +88,43 @@ PathBuffer RuleIn(const char *folder, const PanelProfile &profile, const char *k
 
 } // namespace
 
+const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wanted, bool &byPort,
+                                     ApplyProblem &problem) {
+    const KernelPanelChoice choice = ChooseKernelPanel(list, wanted);
+    char candidates[4096];
+    ListKernelCandidates(list, wanted, candidates, sizeof candidates);
+    byPort = choice.byPort;
+    const KernelPanel *chosen = choice.index >= 0 ? &list.panels[choice.index] : nullptr;
+    switch (choice.kind) {
+    case KernelPanelChoice::Chosen:
+        return chosen;
+    case KernelPanelChoice::NoneFound:
+        Refuse(problem, "no touch panel: udev knows no touchscreen nor other absolute pointer");
+        break;
+    case KernelPanelChoice::Several:
+        Refuse(problem, "several devices could be meant, choose one with --device and its node: %s",
+               candidates);
+        break;
+    case KernelPanelChoice::NoSuchDevice:
+        Refuse(problem, "no touchscreen nor absolute pointer '%s'; there are: %s",
+               PrintableText(wanted).text, candidates);
+        break;
+    case KernelPanelChoice::Cut:
+        Refuse(problem,
+               "the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
+               "was read would never match it",
+               PrintableText(chosen->name).text, chosen->node);
+        break;
+    case KernelPanelChoice::Indistinct:
+        Refuse(problem,
+               "'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
+               "tell them apart",
+               PrintableText(chosen->name).text, chosen->node, list.panels[choice.other].node);
+        break;
+    }
+    return nullptr;
+}
+
 PathBuffer RulePathOf(const PanelProfile &profile) {
     return RuleIn(ZELCAL_UDEV_RULES_DIR, profile, "");
 }
@@ -162,7 +163,7 @@ bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &ca
     if (!ListKernelPanels(plan.list))
         return Refuse(problem, "cannot ask udev for the input devices");
     bool byPort = false;
-    plan.panel = ChosenPanel(plan.list, options.device, byPort, problem);
+    plan.panel = ChosenKernelPanel(plan.list, options.device, byPort, problem);
     if (!plan.panel)
         return false;
     std::FILE *text = open_memstream(&plan.rule, &plan.length);
@@ -298,7 +299,7 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     ApplyProblem problem;
     bool byPort;
     const KernelPanel *panel =
-        ListKernelPanels(list) ? ChosenPanel(list, options.device, byPort, problem) : nullptr;
+        ListKernelPanels(list) ? ChosenKernelPanel(list, options.device, byPort, problem) : nullptr;
     if (panel) {
         char done[PATH_MAX + 16];
         std::snprintf(done, sizeof done, "removed %s", path.text);

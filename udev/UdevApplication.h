@@ -31,6 +31,12 @@ struct UdevPlan {
     Atom monitorRecord;
 };
 
+// The panel among the kernel's devices (see ChooseKernelPanel); nullptr,
+// with `problem` naming the candidates, where there is not exactly one a
+// rule can tell. `byPort`: the rule matches where it is plugged in too.
+const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wanted, bool &byPort,
+                                     ApplyProblem &problem);
+
 // Makes the rule for `calibration` on `d`; false, with `problem`, where
 // anything stands in the way (no panel, no such monitor, a name that cannot
 // stand in a rule).
