@@ -1,0 +1,109 @@
+#include "CommandLine.h"
+
+#include "job/Messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+
+namespace {
+
+void PrintUsage(std::FILE *out) {
+    std::fprintf(out,
+                 "usage: %s [-p PROGRAM] [-d NAME|ID|NODE] [-o NAME] [-t SECONDS] [-a]\n"
+                 "       %s --help\n"
+                 "Calibrates the touch panel from start to finish, as yourself: the mapping the\n"
+                 "calibration assumes, the calibration program (%s), its\n"
+                 "application, the check a touch keeps or lets the previous calibration come\n"
+                 "back by, and what keeps it across a restart. What needs root is asked once,\n"
+                 "through polkit. On X, or under a Wayland compositor through its Xwayland.\n"
+                 "  -p, --program PROGRAM     the calibration program, where the panel's own\n"
+                 "                            range does not tell\n"
+                 "  -d, --device NAME|ID|NODE the panel, when there is not exactly one\n"
+                 "  -o, --output NAME         its monitor, when it is not the primary one\n"
+                 "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
+                 "  -a, --autostart           on X: keep it applied from every session on, with\n"
+                 "                            zelcal-apply --watch\n"
+                 "  -h, --help                print this summary\n",
+                 Me, Me, ProgramNames());
+}
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Misused(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    SayLine(format, arguments);
+    va_end(arguments);
+    PrintUsage(stderr);
+    std::exit(Usage);
+}
+
+const PanelProfile &Program(const char *name) {
+    const PanelProfile *profile = ProfileNamed(name);
+    if (!profile)
+        Misused("no calibration program '%s' (%s)", name, ProgramNames());
+    return *profile;
+}
+
+} // namespace
+
+ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
+    enum { Serve = 256, Udev };
+    static const option longOptions[] = {{"program", required_argument, nullptr, 'p'},
+                                         {"device", required_argument, nullptr, 'd'},
+                                         {"output", required_argument, nullptr, 'o'},
+                                         {"check-time", required_argument, nullptr, 't'},
+                                         {"autostart", no_argument, nullptr, 'a'},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {"serve", no_argument, nullptr, Serve},
+                                         {"udev", no_argument, nullptr, Udev},
+                                         {nullptr, 0, nullptr, 0}};
+    ZelcalOptions options;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":p:d:o:t:ah", longOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 'p':
+            options.apply.profile = &Program(optarg);
+            break;
+        case 'd':
+            if (!*optarg)
+                Misused("option '--device' needs a name, an id or a node, not an empty one");
+            options.apply.device = optarg;
+            break;
+        case 'o':
+            if (!*optarg)
+                Misused("option '--output' needs a name, not an empty one");
+            options.apply.output = optarg;
+            break;
+        case 't': {
+            char *end;
+            const long seconds = std::strtol(optarg, &end, 10);
+            if (*end || end == optarg || seconds < 3 || seconds > 600)
+                Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
+                        optarg);
+            options.apply.checkSeconds = static_cast<int>(seconds);
+            break;
+        }
+        case 'a':
+            options.autostart = true;
+            break;
+        case 'h':
+            PrintUsage(stdout);
+            std::exit(Applied);
+        case Serve:
+            options.serve = true;
+            break;
+        case Udev:
+            options.apply.udev = true;
+            break;
+        case ':':
+            Misused("option '%s' needs a value", argv[optind - 1]);
+        default:
+            Misused("unrecognized option '%s'", argv[optind - 1]);
+        }
+    }
+    if (argv[optind])
+        Misused("no argument is taken, yet '%s' was given", argv[optind]);
+    return options;
+}
