@@ -2,11 +2,16 @@
 
 #include "WaitFor.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +37,59 @@ void Drain(int fd, std::string &into) {
     }
 }
 
+void BecomeUser(const std::string &name) {
+    if (name.empty() || geteuid() != 0)
+        return;
+    const passwd *user = getpwnam(name.c_str());
+    if (!user || initgroups(name.c_str(), user->pw_gid) != 0 || setgid(user->pw_gid) != 0 ||
+        setuid(user->pw_uid) != 0)
+        _exit(126);
+}
+
+// An agent asking for a password turns the echo off after its prompt, and
+// throws away what was typed before: the typist waits for that, as a person
+// reads the prompt first. The slave's side is looked at briefly, so that
+// the terminal still goes away with the program.
+void WaitForEchoOff(int terminal) {
+    const int peer = ioctl(terminal, TIOCGPTPEER, O_RDWR | O_NOCTTY);
+    if (peer < 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    termios modes{};
+    while (tcgetattr(peer, &modes) == 0 && (modes.c_lflag & ECHO) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(5000);
+    close(peer);
+}
+
+// The typist: copies what the terminal shows to `transcript`, and answers
+// each "Password:" there. Ends when the terminal is gone.
+[[noreturn]] void Type(int terminal, int transcript, const std::string &password) {
+    std::string shown;
+    std::size_t answered = 0;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            _exit(0);
+        shown.append(buffer, static_cast<std::size_t>(got));
+        if (write(transcript, buffer, static_cast<std::size_t>(got)) < 0) {
+        }
+        std::size_t prompts = 0;
+        for (std::size_t at = shown.find("Password:"); at != std::string::npos;
+             at = shown.find("Password:", at + 1))
+            ++prompts;
+        for (; answered < prompts; ++answered) {
+            WaitForEchoOff(terminal);
+            const std::string line = password + "\n";
+            if (write(terminal, line.data(), line.size()) < 0) {
+            }
+        }
+    }
+}
+
 ProgramEnd EndFromStatus(int status) {
     ProgramEnd end;
     if (WIFEXITED(status)) {
@@ -47,11 +105,14 @@ ProgramEnd EndFromStatus(int status) {
 void CollectOutput(RunningProgram &program) {
     Drain(program.outFd, program.out);
     Drain(program.errFd, program.err);
+    Drain(program.terminalFd, program.terminal);
     if (program.outFd >= 0)
         close(program.outFd);
     if (program.errFd >= 0)
         close(program.errFd);
-    program.outFd = program.errFd = -1;
+    if (program.terminalFd >= 0)
+        close(program.terminalFd);
+    program.outFd = program.errFd = program.terminalFd = -1;
 }
 
 } // namespace
@@ -62,11 +123,27 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
     if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0)
         std::abort();
 
+    int terminal = -1;
+    if (options.terminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+            std::abort();
+    }
+
     program.pid = fork();
     if (program.pid < 0)
         std::abort();
     if (program.pid == 0) {
         int in = open("/dev/null", O_RDONLY);
+        if (terminal >= 0) {
+            // Its end of the terminal by the kernel's own hand: umockdev's
+            // preload, which the test runs under, takes opens of /dev.
+            setsid();
+            in = ioctl(terminal, TIOCGPTPEER, O_RDWR);
+            if (in < 0 || ioctl(in, TIOCSCTTY, 0) != 0)
+                _exit(125);
+            close(terminal);
+        }
         dup2(in, 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -98,6 +175,7 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
         }
         if (options.unprivileged)
             DropToNobody();
+        BecomeUser(options.user);
         std::vector<char *> argv;
         for (const std::string &word : options.wrapper)
             argv.push_back(const_cast<char *>(word.c_str()));
@@ -112,6 +190,20 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
     close(err[1]);
     program.outFd = out[0];
     program.errFd = err[0];
+    if (terminal >= 0) {
+        int transcript[2];
+        if (pipe2(transcript, O_CLOEXEC | O_NONBLOCK) != 0)
+            std::abort();
+        const pid_t typist = fork();
+        if (typist == 0) {
+            close(transcript[0]);
+            fcntl(transcript[1], F_SETFL, 0);
+            Type(terminal, transcript[1], options.password);
+        }
+        close(transcript[1]);
+        close(terminal);
+        program.terminalFd = transcript[0];
+    }
     return program;
 }
 
@@ -154,6 +246,11 @@ std::string StandardOutput(RunningProgram &program) {
 std::string StandardError(RunningProgram &program) {
     Drain(program.errFd, program.err);
     return program.err;
+}
+
+std::string TerminalText(RunningProgram &program) {
+    Drain(program.terminalFd, program.terminal);
+    return program.terminal;
 }
 
 bool ReachableUnprivileged(const std::string &path) {

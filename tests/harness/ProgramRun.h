@@ -19,6 +19,14 @@ struct ProgramOptions {
     // such as /dev/full, or "closed" for none at all.
     std::string standardOutput;
     bool standardErrorClosed = false; // its standard error closed, not a pipe
+    // Run as this user, with its groups, when started as root; empty for
+    // the test's own.
+    std::string user;
+    // A terminal for its standard input, in a session of its own whose
+    // controlling terminal it is, as a user at a terminal has: a typist at
+    // it answers each "Password:" asked there with `password`.
+    bool terminal = false;
+    std::string password;
 };
 
 struct RunningProgram {
@@ -29,6 +37,9 @@ struct RunningProgram {
     int errFd = -1;
     std::string out;
     std::string err;
+    // With a terminal: everything shown on it, from the typist.
+    int terminalFd = -1;
+    std::string terminal;
 };
 
 // How a program ended: its exit status, or the signal that ended it.
@@ -53,6 +64,8 @@ void KillProgram(RunningProgram &program);
 // What the program printed so far.
 std::string StandardOutput(RunningProgram &program);
 std::string StandardError(RunningProgram &program);
+// What its terminal showed so far.
+std::string TerminalText(RunningProgram &program);
 
 // Whether an unprivileged run can reach `path`: the nobody user must be able
 // to search every directory above it.

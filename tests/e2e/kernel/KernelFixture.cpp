@@ -112,6 +112,18 @@ int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &rang
 void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &device,
                               const TrueRange &range, const ScreenArea &area, double miss) {
     StartProgram(profile.programName);
+    TouchCrosses(profile, device, range, area, miss);
+    if (HasFatalFailure())
+        return;
+    auto end = WaitForEnd(run);
+    ASSERT_TRUE(end && end->exited);
+    ASSERT_EQ(end->status, 0) << StandardError(run);
+    // Touches from now on must reach the root window, not the program's.
+    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+}
+
+void KernelFixture::TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
+                                 const TrueRange &range, const ScreenArea &area, double miss) {
     for (int point = 0; point < 2; ++point) {
         const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
         ASSERT_TRUE(WaitForScreen(dpy, expected,
@@ -123,9 +135,4 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
         Tap(device, RawX(range, x, area, device.model.maxX),
             RawY(range, y, area, device.model.maxY));
     }
-    auto end = WaitForEnd(run);
-    ASSERT_TRUE(end && end->exited);
-    ASSERT_EQ(end->status, 0) << StandardError(run);
-    // Touches from now on must reach the root window, not the program's.
-    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
 }

@@ -61,6 +61,10 @@ class KernelFixture : public RealPanelFixture {
     // end with status 0.
     void Calibrate(const PanelProfile &profile, MockedTouchscreen &device, const TrueRange &range,
                    const ScreenArea &area, double miss = 0);
+    // The same touches on a calibration program's screen started otherwise
+    // (by zelcal, say), each once its cross shows.
+    void TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
+                      const TrueRange &range, const ScreenArea &area, double miss = 0);
 
     std::deque<MockedTouchscreen> devices;
 };

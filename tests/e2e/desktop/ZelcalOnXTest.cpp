@@ -1,0 +1,339 @@
+// Before any X header, through the fixture: Xlib's macros would break it.
+#include "e2e/kernel/KernelFixture.h"
+
+#include "ZelcalAsUser.h"
+#include "e2e/apply/CalibrationPicture.h"
+#include "harness/FakeInput.h"
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int CalibratedBound = 2;
+const ScreenArea Whole{0, 0, 1024, 768};
+// A worn calibration in the program's own units: close enough that the
+// crosses' touches land where the program takes them.
+std::string OldCalibration(const PanelProfile &profile) {
+    const double scale = (profile.PanelXmax + 1) / 1024;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d 0", static_cast<int>(40 * scale),
+                  static_cast<int>(990 * scale), static_cast<int>(60 * scale),
+                  static_cast<int>(980 * scale));
+    return text;
+}
+
+bool Exists(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+TouchscreenModel Panel(int maxX, const std::string &name = "Zelcal USB Touchscreen") {
+    TouchscreenModel model;
+    model.name = name;
+    model.maxX = model.maxY = maxX;
+    return model;
+}
+
+// The readings of a worn panel at the screen's edges, for its raw range.
+TrueRange WornRange(int max) {
+    const double scale = (max + 1) / 1024.0;
+    return {60 * scale, 980 * scale, 30 * scale, 1010 * scale};
+}
+
+// zelcal on X, started by the session's user, with a kernel touchscreen
+// read by libinput and polkit for real.
+class ZelcalOnXTest : public KernelFixture {
+  protected:
+    // A server with the panel, and an old calibration applied and so
+    // confirmed, where there is one.
+    void Ready(const TouchscreenModel &model, const PanelProfile &old) {
+        panel = &Plug(model);
+        range = WornRange(model.maxX);
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        if (HasFatalFailure())
+            return;
+        ZelcalUsers();
+        WriteWholeFile(DataPath(old.programName), OldCalibration(old));
+        std::string err;
+        ASSERT_EQ(Apply({old.programName}, &err).status, 0) << err;
+        oldMatrix = MatrixOf(model.name);
+    }
+
+    // zelcal as the user, the password answered with `password`.
+    void Start(const std::string &password, const std::vector<std::string> &arguments = {}) {
+        zelcal = StartZelcalAsUser(server->display, password, arguments, {});
+    }
+
+    // The user touches the calibration program's crosses, the second
+    // `miss` pixels off each way, then waits for the check and its cross.
+    void CalibrateAndWaitForCheck(const PanelProfile &profile, double miss = 0) {
+        TouchCrosses(profile, *panel, range, Whole, miss);
+        if (HasFatalFailure())
+            return;
+        const std::vector<Window> before = OverrideRedirectWindows(dpy);
+        ASSERT_TRUE(WaitFor([&] {
+            return (check = NewOverrideRedirectWindow(dpy, before)) != None ||
+                   !StillRunning(zelcal);
+        }));
+        ASSERT_NE(check, None) << Said();
+        const auto found = WaitForRedCross(dpy, check);
+        ASSERT_TRUE(found) << "the check shows no cross";
+        cross = *found;
+    }
+
+    void TouchTheCross() {
+        Tap(*panel, RawX(range, cross.first, Whole, panel->model.maxX),
+            RawY(range, cross.second, Whole, panel->model.maxY));
+    }
+
+    ProgramEnd End() {
+        auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
+        EXPECT_TRUE(end && end->exited) << Said();
+        return end.value_or(ProgramEnd{});
+    }
+
+    std::string Said() {
+        return "stdout: " + StandardOutput(zelcal) + "\nstderr: " + StandardError(zelcal) +
+               "\nterminal: " + TerminalText(zelcal);
+    }
+
+    // The old calibration, all of it: the data file, the matrix, no
+    // configuration, no record of a check.
+    void OldIsInEffect(const PanelProfile &old) {
+        EXPECT_EQ(ReadWholeFile(DataPath(old.programName)), OldCalibration(old));
+        EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
+        EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-" + old.programName + ".conf"));
+        EXPECT_FALSE(Exists(SandboxPath("state") + "/" + old.programName + ".pending"));
+    }
+
+    MockedTouchscreen *panel = nullptr;
+    TrueRange range{};
+    std::vector<float> oldMatrix;
+    RunningProgram zelcal;
+    Window check = None;
+    std::pair<double, double> cross;
+};
+
+struct Fitting {
+    const char *what;
+    int maxX;                       // the panel's raw range, 0 to maxX in both axes
+    std::vector<std::string> asked; // zelcal's arguments
+    const PanelProfile *program;    // the program that runs
+};
+
+void PrintTo(const Fitting &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalWholeJobTest : public ZelcalOnXTest, public ::testing::WithParamInterface<Fitting> {};
+
+// The whole job, as the user: one password, the program that fits the
+// panel, two touches, the check's touch, and the calibration kept for good,
+// in the X server's configuration.
+TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
+    const Fitting &c = GetParam();
+    Ready(Panel(c.maxX), *c.program);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword, c.asked);
+    CalibrateAndWaitForCheck(*c.program);
+    if (HasFatalFailure())
+        return;
+    TouchTheCross();
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 0) << Said();
+    const std::string conf = SandboxPath("xorg.conf.d") + "/99-" + c.program->programName + ".conf";
+    EXPECT_EQ(
+        StandardOutput(zelcal).rfind("zelcal: kept the new calibration: the touch landed ", 0), 0u)
+        << Said();
+    EXPECT_NE(StandardOutput(zelcal).find("; wrote " + conf + "\n"), std::string::npos) << Said();
+    EXPECT_TRUE(Exists(conf));
+    EXPECT_NE(ReadWholeFile(DataPath(c.program->programName)), OldCalibration(*c.program));
+    EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
+    EXPECT_LE(KernelFixture::WorstLanding(*panel, range, Whole, "kept"), CalibratedBound);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Programs, ZelcalWholeJobTest, ::testing::Values(
+    Fitting{"a 10-bit panel takes zelcalpu", 1023, {}, &PROFILE_10BIT},
+    Fitting{"a 12-bit panel takes zelcals", 4095, {}, &PROFILE_12BIT},
+    Fitting{"a program named is the one", 2047, {"--program", "zelcalpu"}, &PROFILE_10BIT}));
+// clang-format on
+
+// A wrong password: nothing runs as root, nothing changes.
+TEST_F(ZelcalOnXTest, ARefusedPasswordChangesNothing) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start("not-the-password");
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardError(zelcal),
+              "zelcal: authentication refused or cancelled: the calibration in effect stays as it "
+              "was\n")
+        << Said();
+    EXPECT_GE(PasswordPrompts(zelcal), 1);
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+// Without a polkit agent (no terminal, no desktop agent): one line, which
+// names the commands to run as root instead.
+TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start("");
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardError(zelcal),
+              "zelcal: no polkit agent answers to ask for the password (no desktop session); "
+              "instead: as root PROGRAM, then zelcal-apply PROGRAM (PROGRAM: zelcalpu for a "
+              "10-bit panel, zelcals otherwise)\n")
+        << Said();
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+// Several panels: listed, before any password is asked.
+TEST_F(ZelcalOnXTest, SeveralPanelsAreListedBeforeAnyPassword) {
+    Plug(Panel(1023, "Zelcal Left Touchscreen"));
+    TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
+    right.serial = "ZC0002";
+    right.phys = "usb-0000:00:14.0-2/input0";
+    Plug(right);
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    const std::string said = StandardError(zelcal);
+    EXPECT_NE(said.find("Zelcal Left Touchscreen"), std::string::npos) << said;
+    EXPECT_NE(said.find("Zelcal Right Touchscreen"), std::string::npos) << said;
+    EXPECT_NE(said.find("--device"), std::string::npos) << said;
+    EXPECT_EQ(PasswordPrompts(zelcal), 0) << Said();
+}
+
+// The e key at the calibration: one line, and nothing changed.
+TEST_F(ZelcalOnXTest, TheEKeyCancelsAndChangesNothing) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                              "zelcal-first-cross"))
+        << Said();
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardError(zelcal),
+              "zelcal: the calibration was cancelled with the e key: the calibration in effect "
+              "stays as it was\n")
+        << Said();
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+// One zelcal at a time.
+TEST_F(ZelcalOnXTest, ASecondOneRefusesWhileOneRuns) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                              "zelcal-first-cross"))
+        << Said();
+    RunningProgram second = StartZelcalAsUser(server->display, ZelcalUsers().adminPassword);
+    auto secondEnd = WaitForEnd(second);
+    ASSERT_TRUE(secondEnd && secondEnd->exited);
+    EXPECT_EQ(secondEnd->status, 1);
+    EXPECT_EQ(StandardError(second), "zelcal: another zelcal runs: one calibration at a time\n");
+    EXPECT_EQ(PasswordPrompts(second), 0);
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    End();
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+struct Ending {
+    const char *what;
+    bool atCheck; // else at the calibration's first cross
+    int signal;
+    double miss;
+    const char *said; // how zelcal's line begins; nothing for a kill outright
+};
+
+void PrintTo(const Ending &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalEndingTest : public ZelcalOnXTest, public ::testing::WithParamInterface<Ending> {};
+
+// However zelcal ends before a touch confirmed the new calibration, even
+// killed outright at any step, the previous one is in effect afterwards.
+TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
+    const Ending &c = GetParam();
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    if (c.atCheck) {
+        CalibrateAndWaitForCheck(PROFILE_10BIT, c.miss);
+        if (HasFatalFailure())
+            return;
+    } else {
+        ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                                  "zelcal-first-cross"))
+            << Said();
+    }
+    if (c.signal)
+        kill(zelcal.pid, c.signal);
+    else
+        TouchTheCross();
+    auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
+    ASSERT_TRUE(end);
+    if (c.said) {
+        EXPECT_TRUE(end->exited);
+        EXPECT_EQ(end->status, 1);
+        EXPECT_EQ(StandardError(zelcal).rfind(c.said, 0), 0u) << Said();
+    }
+    // The part that runs as root puts it back once zelcal is gone.
+    ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcalpu.pending"); }));
+    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
+    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch landed "},
+    Ending{"SIGTERM at the check", true, SIGTERM, 0, "zelcal: put the previous calibration back: the check was ended by a signal"},
+    Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
+    Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));
+// clang-format on
+
+// polkit reads the project's policy as written.
+TEST_F(ZelcalOnXTest, PolkitReadsThePolicy) {
+    ZelcalUsers();
+    const std::string action = PolkitAction("org.zelcal.calibrate");
+    for (const std::string &line :
+         {std::string("implicit any:      auth_admin"),
+          std::string("implicit inactive: auth_admin"),
+          std::string("implicit active:   auth_admin_keep"),
+          std::string("org.freedesktop.policykit.exec.path -> ") + ZELCAL_SANDBOX_HELPER,
+          std::string("org.freedesktop.policykit.exec.argv1 -> --serve"),
+          std::string("org.freedesktop.policykit.exec.allow_gui -> true")})
+        EXPECT_NE(action.find(line), std::string::npos) << line << " in:\n" << action;
+}
+
+} // namespace

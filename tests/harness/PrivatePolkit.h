@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A real polkitd on a system bus of the test program's own, in the mount
+// namespace the mocked touchscreens made for it (see EnterMockedInputWorld),
+// reading the project's policy among the machine's, with two users of the
+// test's own: the session's user, who is no administrator, and the
+// administrator whose password polkit asks for. The machine's own bus,
+// /etc and /usr are left as they were. Without logind, polkit sees no
+// session: the policy's allow_any decides.
+struct PolkitUsers {
+    std::string user;          // the session's user
+    std::string admin;         // the one polkit asks the password of
+    std::string adminPassword; // the right answer
+};
+
+// Starts it, once per program, and writes what pkexec runs as zelcal's part
+// that runs as root: the sandbox's zelcal, under `environment` (umockdev's,
+// which pkexec takes away). Aborts the program, saying why, where it cannot.
+const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment);
+
+// What `pkaction --verbose --action-id ID` says, as polkit reads the policy.
+std::string PolkitAction(const std::string &id);
+
+// A folder of the session's user's own, for its runtime folder and home.
+std::string UserFolder(const std::string &name);
