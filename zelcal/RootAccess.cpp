@@ -30,10 +30,13 @@ bool Admitted(Display *d, const char *name, bool &control) {
         if (hosts[i].family != FamilyServerInterpreted)
             continue;
         const auto *address = reinterpret_cast<XServerInterpretedAddress *>(hosts[i].address);
+        // wlroots names its user with the string's end too: "root\0".
+        const auto valueLength = static_cast<std::size_t>(address->valuelength);
+        const bool sameLength =
+            valueLength == length || (valueLength == length + 1 && address->value[length] == '\0');
         admitted = admitted ||
                    (address->typelength == 9 && std::memcmp(address->type, "localuser", 9) == 0 &&
-                    static_cast<std::size_t>(address->valuelength) == length &&
-                    std::memcmp(address->value, name, length) == 0);
+                    sameLength && std::memcmp(address->value, name, length) == 0);
     }
     if (hosts)
         XFree(hosts);
@@ -98,7 +101,9 @@ bool AdmitRoot(Display *d, RootAccess &access) {
         _exit(0);
     }
     close(pipes[0]);
-    XCloseDisplay(own);
+    // Only the descriptor: closing the display would shut the connection
+    // down for the guard too.
+    close(ConnectionNumber(own));
     access.guard = pipes[1];
     access.pid = pid;
     Change(d, true);

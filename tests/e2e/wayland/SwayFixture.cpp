@@ -298,15 +298,10 @@ int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &trans
     return worst;
 }
 
-void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
-                                      const SwayTransform &transform, const TrueRange &range,
-                                      double miss) {
-    ProgramOptions options;
-    options.display = sway.display;
-    run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
+Window SwayFixture::CalibrationWindowOnXwayland() {
     // The program's window, the topmost but the tests' own.
     Window window = None;
-    ASSERT_TRUE(WaitFor([&] {
+    WaitFor([&] {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         window = None;
@@ -320,13 +315,21 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
         if (children)
             XFree(children);
         return window != None;
-    })) << StandardError(run);
+    });
+    return window;
+}
+
+void SwayFixture::TouchCrossesOnXwayland(const PanelProfile &profile, const ScreenArea &area,
+                                         const SwayTransform &transform, const TrueRange &range,
+                                         RunningProgram &program, double miss) {
+    const Window window = CalibrationWindowOnXwayland();
+    ASSERT_NE(window, None) << StandardError(program);
     for (int point = 0; point < 2; ++point) {
         const ScreenImage expected = ExpectedCalibrationScreen(xw, profile, area, point);
         ASSERT_TRUE(WaitForWindow(xw, window, expected,
                                   std::string(profile.programName) + "-sway-" + transform.name +
                                       "-point" + std::to_string(point)))
-            << StandardError(run);
+            << StandardError(program);
         const double x = area.x + area.width * profile.u[point] / profile.PanelXmax + point * miss;
         const double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
         int rx, ry;
@@ -334,6 +337,17 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
         FingerDown(*panel, rx, ry);
         FingerUp(*panel);
     }
+}
+
+void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenArea &area,
+                                      const SwayTransform &transform, const TrueRange &range,
+                                      double miss) {
+    ProgramOptions options;
+    options.display = sway.display;
+    run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
+    TouchCrossesOnXwayland(profile, area, transform, range, run, miss);
+    if (HasFatalFailure())
+        return;
     auto end = WaitForEnd(run);
     ASSERT_TRUE(end && end->exited);
     ASSERT_EQ(end->status, 0) << StandardError(run);

@@ -83,6 +83,14 @@ class SwayFixture : public KernelFixture {
                              const SwayTransform &transform, const TrueRange &range,
                              double miss = 0);
 
+    // The calibration window on Xwayland, once it is there; None after a
+    // generous wait.
+    Window CalibrationWindowOnXwayland();
+    // The user touches each cross of `program`'s window where it really is,
+    // the second `miss` pixels right of it and as far below.
+    void TouchCrossesOnXwayland(const PanelProfile &profile, const ScreenArea &area,
+                                const SwayTransform &transform, const TrueRange &range,
+                                RunningProgram &program, double miss = 0);
     // Output `number`'s place on Xwayland's screen, and Xwayland's name of
     // it, as RandR tells them.
     ScreenArea OutputArea(int number, std::string *name = nullptr);
