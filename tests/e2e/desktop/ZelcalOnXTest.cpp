@@ -10,9 +10,11 @@
 #include "harness/WindowPoking.h"
 
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -168,6 +170,91 @@ INSTANTIATE_TEST_SUITE_P(Programs, ZelcalWholeJobTest, ::testing::Values(
     Fitting{"a 10-bit panel takes zelcalpu", 1023, {}, &PROFILE_10BIT},
     Fitting{"a 12-bit panel takes zelcals", 4095, {}, &PROFILE_12BIT},
     Fitting{"a program named is the one", 2047, {"--program", "zelcalpu"}, &PROFILE_10BIT}));
+// clang-format on
+
+// Asked for, the watcher starts with every session: an entry of the
+// user's own, that a desktop takes, which starts zelcal-apply --watch, as
+// installed beside zelcal, for the program that fits the panel.
+TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword, {"--autostart"});
+    CalibrateAndWaitForCheck(PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    TouchTheCross();
+    EXPECT_EQ(End().status, 0) << Said();
+    const std::string entry = ZelcalUserHome() + "/.config/autostart/zelcal-apply-watch.desktop";
+    EXPECT_NE(StandardOutput(zelcal).find(
+                  "\nzelcal: zelcal-apply --watch starts with every session: " + entry + "\n"),
+              std::string::npos)
+        << Said();
+    const std::string text = ReadWholeFile(entry);
+    EXPECT_NE(
+        text.find("\nExec=" + std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply --watch zelcalpu\n"),
+        std::string::npos)
+        << text;
+    struct stat info {};
+    ASSERT_EQ(stat(entry.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, getpwnam(ZelcalUsers().user.c_str())->pw_uid);
+    ProgramOptions validate;
+    validate.arguments = {entry};
+    RunningProgram validator = ::StartProgram("/usr/bin/desktop-file-validate", validate);
+    const auto end = WaitForEnd(validator);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(StandardOutput(validator) + StandardError(validator), "");
+}
+
+// No panel on the server: one line, before any password.
+TEST_F(ZelcalOnXTest, WithoutAPanelItSaysSoBeforeAnyPassword) {
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    const std::string said = StandardError(zelcal);
+    EXPECT_EQ(said.rfind("zelcal: ", 0), 0u) << said;
+    EXPECT_NE(said.find("no touch"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(PasswordPrompts(zelcal), 0) << Said();
+}
+
+struct NoDisplay {
+    const char *what;
+    std::vector<std::string> environment;
+    const char *said;
+};
+
+void PrintTo(const NoDisplay &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalWithoutADisplayTest : public ::testing::TestWithParam<NoDisplay> {};
+
+// Without a display to draw on, one line that says which is missing, and
+// nothing asked.
+TEST_P(ZelcalWithoutADisplayTest, SaysWhatIsMissing) {
+    ProgramOptions options;
+    options.displayEmpty = true;
+    options.environment = GetParam().environment;
+    RunningProgram zelcal = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal", options);
+    const auto end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(zelcal), GetParam().said);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sessions, ZelcalWithoutADisplayTest, ::testing::Values(
+    NoDisplay{"no session at all", {"WAYLAND_DISPLAY="}, "zelcal: cannot open display: DISPLAY is not set\n"},
+    NoDisplay{"a Wayland session without Xwayland", {"WAYLAND_DISPLAY=wayland-1"},
+              "zelcal: this Wayland session has no Xwayland, and the calibration window needs "
+              "Xwayland: turn it on in the compositor's settings\n"}));
 // clang-format on
 
 // A wrong password: nothing runs as root, nothing changes.
