@@ -49,7 +49,9 @@ const Case Cases[] = {
      "zelcal-apply --output \"\" zelcals"},
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class DesktopEntryTextTest : public testing::TestWithParam<Case> {};
 

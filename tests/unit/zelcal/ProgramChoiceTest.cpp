@@ -31,7 +31,9 @@ const Case Cases[] = {
 };
 // clang-format on
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class ProgramChoiceTest : public testing::TestWithParam<Case> {};
 

@@ -1,0 +1,128 @@
+// How long zelcal keeps its user waiting, on each stack: from the command's
+// start to the first cross (polkit's password prompt answered by the typist
+// at once, so the time is zelcal's, pkexec's and polkit's own), and from the
+// calibration's last touch to the check's cross on the screen; and how far
+// from the finger the touches land once the new calibration is kept. Run it
+// with --gtest_repeat=N for N rounds: each starts its server afresh. The
+// screen is read back every few milliseconds, which bounds the resolution.
+
+#include "e2e/desktop/ZelcalOnX.h"
+
+#include "e2e/apply/CalibrationPicture.h"
+#include "e2e/desktop/ZelcalOnSway.h"
+#include "harness/MockedTouchscreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct StackFigures {
+    const char *stack;
+    std::vector<double> toFirstCross, toCheck;
+    int worstKept = -1;
+};
+StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1};
+StackFigures onSway{"sway, Xwayland, udev rule (12-bit panel, zelcals)", {}, {}, -1};
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Print(const StackFigures &f) {
+    std::printf("%s, %zu rounds\n", f.stack, f.toCheck.size());
+    if (f.toCheck.empty())
+        return;
+    std::printf("  start to first cross:       median %7.1f ms, worst %7.1f ms\n",
+                Median(f.toFirstCross),
+                *std::max_element(f.toFirstCross.begin(), f.toFirstCross.end()));
+    std::printf("  last touch to check's cross: median %7.1f ms, worst %7.1f ms\n",
+                Median(f.toCheck), *std::max_element(f.toCheck.begin(), f.toCheck.end()));
+    std::printf("  worst touch error kept:      %d px\n", f.worstKept);
+}
+
+class ZelcalOnXBenchmark : public ZelcalOnX {};
+
+TEST_F(ZelcalOnXBenchmark, OneCalibration) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const Clock::time_point start = Clock::now();
+    Start(ZelcalUsers().adminPassword);
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                              "bench-first-cross"))
+        << Said();
+    const double toFirstCross = Ms(Clock::now() - start);
+    CalibrateAndWaitForCheck(PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const double toCheck = Ms(Clock::now() - lastTouch);
+    TouchTheCross();
+    ASSERT_EQ(End().status, 0) << Said();
+    onX.toFirstCross.push_back(toFirstCross);
+    onX.toCheck.push_back(toCheck);
+    onX.worstKept =
+        std::max(onX.worstKept, KernelFixture::WorstLanding(*panel, range, Whole, "kept"));
+}
+
+class ZelcalOnSwayBenchmark : public ZelcalOnSway {};
+
+TEST_F(ZelcalOnSwayBenchmark, OneCalibration) {
+    Session();
+    if (HasFatalFailure())
+        return;
+    const Clock::time_point start = Clock::now();
+    zelcal = StartZelcalAsUser(sway.display, ZelcalUsers().adminPassword);
+    const Window program = CalibrationWindowOnXwayland();
+    ASSERT_NE(program, None) << Said();
+    ASSERT_TRUE(WaitForWindow(xw, program, ExpectedCalibrationScreen(xw, SwayProgram, area, 0),
+                              "bench-sway-first-cross"))
+        << Said();
+    const double toFirstCross = Ms(Clock::now() - start);
+    TouchCrossesOnXwayland(SwayProgram, area, Normal, SwayWorn, zelcal);
+    if (HasFatalFailure())
+        return;
+    const Clock::time_point lastTouch = Clock::now();
+    Window check = None;
+    ASSERT_TRUE(WaitFor([&] {
+        return (check = NewOverrideRedirectWindow(xw, {program, catcher})) != None ||
+               !StillRunning(zelcal);
+    }));
+    ASSERT_NE(check, None) << Said();
+    const auto cross = WaitForRedCross(xw, check);
+    ASSERT_TRUE(cross) << Said();
+    const double toCheck = Ms(Clock::now() - lastTouch);
+    // No udevd here: the replug it would make once the rule is in /run.
+    Replug();
+    Touch(cross->first, cross->second);
+    const auto end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->exited && end->status == 0) << Said();
+    Replug();
+    onSway.toFirstCross.push_back(toFirstCross);
+    onSway.toCheck.push_back(toCheck);
+    onSway.worstKept = std::max(onSway.worstKept, WorstLanding(area, Normal, SwayWorn, "kept"));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    EnterMockedInputWorld(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    std::printf("\nzelcal, from the menu's command to a kept calibration\n");
+    Print(onX);
+    Print(onSway);
+    return status;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// Before any X header, through the fixture: Xlib's macros would break it.
+#include "e2e/kernel/KernelFixture.h"
+
+#include "ZelcalAsUser.h"
+#include "harness/FakeInput.h"
+#include "harness/FileContents.h"
+#include "harness/ScreenImage.h"
+#include "harness/WaitFor.h"
+#include "harness/WindowPoking.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// zelcal on X, as its tests and its benchmark drive it: a real X.Org server
+// with a kernel touchscreen read by libinput, and polkit for real.
+
+inline constexpr int CalibratedBound = 2;
+inline const ScreenArea Whole{0, 0, 1024, 768};
+// A worn calibration in the program's own units: close enough that the
+// crosses' touches land where the program takes them.
+inline std::string OldCalibration(const PanelProfile &profile) {
+    const double scale = (profile.PanelXmax + 1) / 1024;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d 0", static_cast<int>(40 * scale),
+                  static_cast<int>(990 * scale), static_cast<int>(60 * scale),
+                  static_cast<int>(980 * scale));
+    return text;
+}
+
+inline bool Exists(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+inline TouchscreenModel Panel(int maxX, const std::string &name = "Zelcal USB Touchscreen") {
+    TouchscreenModel model;
+    model.name = name;
+    model.maxX = model.maxY = maxX;
+    return model;
+}
+
+// The readings of a worn panel at the screen's edges, for its raw range.
+inline TrueRange WornRange(int max) {
+    const double scale = (max + 1) / 1024.0;
+    return {60 * scale, 980 * scale, 30 * scale, 1010 * scale};
+}
+
+// zelcal on X, started by the session's user, with a kernel touchscreen
+// read by libinput and polkit for real.
+class ZelcalOnX : public KernelFixture {
+  protected:
+    // A server with the panel, and an old calibration applied and so
+    // confirmed, where there is one.
+    void Ready(const TouchscreenModel &model, const PanelProfile &old) {
+        panel = &Plug(model);
+        range = WornRange(model.maxX);
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        if (HasFatalFailure())
+            return;
+        ZelcalUsers();
+        WriteWholeFile(DataPath(old.programName), OldCalibration(old));
+        std::string err;
+        ASSERT_EQ(Apply({old.programName}, &err).status, 0) << err;
+        oldMatrix = MatrixOf(model.name);
+    }
+
+    // zelcal as the user, the password answered with `password`.
+    void Start(const std::string &password, const std::vector<std::string> &arguments = {}) {
+        zelcal = StartZelcalAsUser(server->display, password, arguments, {});
+    }
+
+    // The user touches the calibration program's crosses, the second
+    // `miss` pixels off each way, then waits for the check and its cross.
+    void CalibrateAndWaitForCheck(const PanelProfile &profile, double miss = 0) {
+        TouchCrosses(profile, *panel, range, Whole, miss);
+        if (HasFatalFailure())
+            return;
+        lastTouch = std::chrono::steady_clock::now();
+        const std::vector<Window> before = OverrideRedirectWindows(dpy);
+        ASSERT_TRUE(WaitFor([&] {
+            return (check = NewOverrideRedirectWindow(dpy, before)) != None ||
+                   !StillRunning(zelcal);
+        }));
+        ASSERT_NE(check, None) << Said();
+        const auto found = WaitForRedCross(dpy, check);
+        ASSERT_TRUE(found) << "the check shows no cross";
+        cross = *found;
+    }
+
+    void TouchTheCross() {
+        Tap(*panel, RawX(range, cross.first, Whole, panel->model.maxX),
+            RawY(range, cross.second, Whole, panel->model.maxY));
+    }
+
+    ProgramEnd End() {
+        auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
+        EXPECT_TRUE(end && end->exited) << Said();
+        return end.value_or(ProgramEnd{});
+    }
+
+    std::string Said() {
+        return "stdout: " + StandardOutput(zelcal) + "\nstderr: " + StandardError(zelcal) +
+               "\nterminal: " + TerminalText(zelcal);
+    }
+
+    // The old calibration, all of it: the data file, the matrix, no
+    // configuration, no record of a check.
+    void OldIsInEffect(const PanelProfile &old) {
+        EXPECT_EQ(ReadWholeFile(DataPath(old.programName)), OldCalibration(old));
+        EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
+        EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-" + old.programName + ".conf"));
+        EXPECT_FALSE(Exists(SandboxPath("state") + "/" + old.programName + ".pending"));
+    }
+
+    MockedTouchscreen *panel = nullptr;
+    TrueRange range{};
+    std::vector<float> oldMatrix;
+    RunningProgram zelcal;
+    Window check = None;
+    std::pair<double, double> cross;
+    std::chrono::steady_clock::time_point lastTouch; // the calibration's second
+};
