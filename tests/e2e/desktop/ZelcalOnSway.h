@@ -37,9 +37,12 @@ inline std::set<std::string> AdmittedUsers(Display *d) {
             continue;
         const auto *address = reinterpret_cast<XServerInterpretedAddress *>(hosts[i].address);
         const std::string type(address->type, static_cast<std::size_t>(address->typelength));
+        std::string value(address->value, static_cast<std::size_t>(address->valuelength));
+        // wlroots names its user with the string's end: "root\0".
+        if (!value.empty() && value.back() == '\0')
+            value.pop_back();
         if (type == "localuser")
-            users.insert(
-                std::string(address->value, static_cast<std::size_t>(address->valuelength)));
+            users.insert(value);
     }
     if (hosts)
         XFree(hosts);
@@ -80,7 +83,8 @@ class ZelcalOnSway : public SwayFixture {
         oldRule = ReadWholeFile(Rule());
         oldMatrix = SwayTouchMatrix(sway);
         user = ZelcalUsers().user;
-        ChangeUser(xw, user, true);
+        // As wlroots names its user: with the string's end.
+        ChangeUser(xw, user + '\0', true);
         ChangeUser(xw, "root", false);
         ChangeUser(xw, std::string("root", 5), false);
         ASSERT_EQ(AdmittedUsers(xw), std::set<std::string>{user});
