@@ -173,7 +173,11 @@ void Calibrate() {
     sigaddset(&defaults, SIGHUP);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // In a process group of its own, out of reach of a hangup of zelcal's
+    // terminal: it ends when this part ends it, which then puts the data
+    // file back.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     char *arguments[] = {program, nullptr};
     pid_t pid;
     const int spawned = posix_spawn(&pid, program, &actions, &attributes, arguments, environ);

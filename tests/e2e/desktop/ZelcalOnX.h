@@ -21,12 +21,13 @@
 
 inline constexpr int CalibratedBound = 2;
 inline const ScreenArea Whole{0, 0, 1024, 768};
-// A worn calibration in the program's own units: close enough that the
+// A worn calibration in the program's own units, finished (the flag 1), as
+// a calibration program leaves it: close enough that the
 // crosses' touches land where the program takes them.
 inline std::string OldCalibration(const PanelProfile &profile) {
     const double scale = (profile.PanelXmax + 1) / 1024;
     char text[64];
-    std::snprintf(text, sizeof text, "%d %d %d %d 0", static_cast<int>(40 * scale),
+    std::snprintf(text, sizeof text, "%d %d %d %d 1", static_cast<int>(40 * scale),
                   static_cast<int>(990 * scale), static_cast<int>(60 * scale),
                   static_cast<int>(980 * scale));
     return text;
