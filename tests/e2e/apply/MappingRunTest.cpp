@@ -252,10 +252,12 @@ class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<M
         ASSERT_FALSE(AddMode(*server, "DUMMY1", width, height).empty());
     }
     void Set(const std::vector<float> &values) { SetMatrix(values); }
-    // Another data file, written as one already confirmed.
+    // Another data file, written as one already confirmed: the records
+    // forgotten first, for a watcher may read them as soon as the file is
+    // there.
     void Write(const char *text) {
-        WriteWholeFile(DataPath("zelcalpu"), text);
         ForgetConfirmations();
+        WriteWholeFile(DataPath("zelcalpu"), text);
     }
 };
 
@@ -330,7 +332,8 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
         Set({2, 0, 0, 0, 2, 0, 0, 0, 1});
         ApplyOrFail({"zelcalpu"});
     }
-    ASSERT_TRUE(Shows(dummy0, 0, std::string(c.what) + "-again"));
+    ASSERT_TRUE(Shows(dummy0, 0, std::string(c.what) + "-again"))
+        << "watcher: " << StandardError(watcher) << "\nprogram: " << StandardError(run);
     if (!c.watcher) {
         const std::string said = StandardError(run);
         int times = 0;
