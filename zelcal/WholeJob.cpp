@@ -151,6 +151,9 @@ void Calibrate(const ApplyOptions &options) {
 
 void CalibrateFromStartToFinish(ZelcalOptions options) {
     ApplyOptions &apply = options.apply;
+    // A root part that ended unasked is said in a line of zelcal's own, not
+    // by the signal a write to it would bring.
+    signal(SIGPIPE, SIG_IGN);
     Display *d = XOpenDisplay(nullptr);
     if (!d) {
         const char *wayland = std::getenv("WAYLAND_DISPLAY");
