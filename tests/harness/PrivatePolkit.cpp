@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -131,11 +132,18 @@ pid_t StartDaemon(const std::vector<std::string> &command, const std::string &lo
     return pid;
 }
 
+// Whether polkit came up: its folder then goes with the test; otherwise its
+// logs stay, for the line that names them.
+bool answered = false;
+
 void StopDaemons() {
     for (pid_t pid : daemons) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    std::error_code ignored;
+    if (answered)
+        std::filesystem::remove_all(folder, ignored);
 }
 
 bool PolicyAnswered() {
@@ -205,6 +213,7 @@ const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environmen
     StartDaemon({"/usr/lib/polkit-1/polkitd", "--no-debug"}, folder + "/polkitd.log");
     if (!WaitFor(PolicyAnswered))
         Fail("polkitd never answered for org.zelcal.calibrate; see " + folder + "/polkitd.log");
+    answered = true;
     return Users;
 }
 
