@@ -29,14 +29,21 @@ constexpr int InputMajor = 13;
 constexpr int FirstEventMinor = 64;
 constexpr int Slots = 10;
 
+UMockdevTestbed *testbed = nullptr;
+
+// umockdev removes the testbed's folder in /tmp once the testbed goes.
+void RemoveTestbed() {
+    g_object_unref(testbed);
+}
+
 UMockdevTestbed *Testbed() {
-    static UMockdevTestbed *testbed = nullptr;
     if (!testbed) {
         if (!std::getenv(InWorld))
             Fail("the test program did not call EnterMockedInputWorld first");
         testbed = umockdev_testbed_new();
         if (!testbed)
             Fail("umockdev made no testbed");
+        std::atexit(RemoveTestbed);
     }
     return testbed;
 }
