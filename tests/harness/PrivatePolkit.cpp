@@ -4,7 +4,6 @@
 #include "WaitFor.h"
 
 #include <cerrno>
-#include <crypt.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +49,16 @@ void Bind(const std::string &from, const std::string &to) {
         Fail("cannot put " + from + " over " + to + ": " + std::strerror(errno));
 }
 
+// The admin's password, "zelcal-Test-pw1", as shadow holds it: SHA-512 with
+// the salt "zelcaltest" (openssl passwd -6 -salt zelcaltest). Written out
+// rather than made with crypt(3), whose interceptor under AddressSanitizer
+// calls a libcrypt the linker dropped.
+constexpr const char *AdminHash = "$6$zelcaltest$jgoq.LOoVfRmhrLL84wYdD5UOLK.DsurGcJG0jgf9N8w0V."
+                                  "q6FHJu99HgBecqBQ7i0FIG3w77R5WmapxB5X/N.";
+
 // The machine's users and groups, and the test's two.
 void WriteUsers() {
-    const char *hash = crypt(Users.adminPassword.c_str(), "$6$zelcaltest$");
-    if (!hash || hash[0] != '$')
-        Fail("crypt made no password hash");
+    const char *hash = AdminHash;
     const std::string user = Users.user, admin = Users.admin;
     const std::string uid = std::to_string(UserId), aid = std::to_string(AdminId);
     std::ofstream(folder + "/passwd")
