@@ -268,10 +268,11 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     link.pid = -1;
     KeepTheRest(errors[0], words);
     close(errors[0]);
-    if (!root)
-        return PkexecEnding(status, words.text);
-    std::snprintf(said, size, "%s", LastLine(words.text));
-    return HelperStart::Failed;
+    const HelperStart ending = root ? HelperStart::Failed : PkexecEnding(status, words.text);
+    const char *last = LastLine(words.text);
+    if (ending == HelperStart::Failed && *last)
+        std::snprintf(said, size, "the part of zelcal that runs as root did not start: %s", last);
+    return ending;
 }
 
 bool Step(HelperLink &link, const char *step, char *answer, std::size_t size) {

@@ -113,6 +113,11 @@ void WriteHelper(const std::vector<std::string> &environment) {
               "# environment pkexec takes away.\n";
     for (const std::string &variable : environment)
         helper << "export '" << variable << "'\n";
+    // The sanitized build's options, which let its runtime come after the
+    // preload.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *value = std::getenv(name))
+            helper << "export '" << name << "=" << value << "'\n";
     helper << "exec '" << ZELCAL_SANDBOX_BIN << "/zelcal' \"$@\"\n";
     helper.close();
     chmod(ZELCAL_SANDBOX_HELPER, 0755);
