@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -70,29 +71,32 @@ bool AdmitRoot(Display *d, RootAccess &access) {
     bool control = false;
     if (geteuid() == 0 || !AdmitsUserByName(d) || Admitted(d, "root", control) || !control)
         return true;
-    // The guard first, with a connection of its own: whatever becomes of
-    // zelcal from here on, root's access is taken back.
-    Display *own = XOpenDisplay(DisplayString(d));
-    if (!own)
+    // The guard first, with a connection of its own, opened in it: whatever
+    // becomes of zelcal from here on, root's access is taken back. It says
+    // whether it could connect before anything is widened.
+    char name[256];
+    std::snprintf(name, sizeof name, "%s", DisplayString(d));
+    int pipes[2], ready[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0)
         return false;
-    int pipes[2];
-    if (pipe2(pipes, O_CLOEXEC) != 0) {
-        XCloseDisplay(own);
-        return false;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        XCloseDisplay(own);
+    if (pipe2(ready, O_CLOEXEC) != 0) {
         close(pipes[0]);
         close(pipes[1]);
         return false;
     }
+    const pid_t pid = fork();
     if (pid == 0) {
         close(pipes[1]);
+        close(ready[0]);
         setsid();
         signal(SIGTERM, SIG_IGN);
         signal(SIGINT, SIG_IGN);
         signal(SIGHUP, SIG_IGN);
+        Display *own = XOpenDisplay(name);
+        const char said = own ? 'y' : 'n';
+        if (write(ready[1], &said, 1) != 1 || !own)
+            _exit(1);
+        close(ready[1]);
         char byte;
         while (read(pipes[0], &byte, 1) < 0 && errno == EINTR) {
         }
@@ -101,9 +105,18 @@ bool AdmitRoot(Display *d, RootAccess &access) {
         _exit(0);
     }
     close(pipes[0]);
-    // Only the descriptor: closing the display would shut the connection
-    // down for the guard too.
-    close(ConnectionNumber(own));
+    close(ready[1]);
+    char said = 'n';
+    while (pid > 0 && read(ready[0], &said, 1) < 0 && errno == EINTR) {
+    }
+    close(ready[0]);
+    if (pid < 0 || said != 'y') {
+        close(pipes[1]);
+        if (pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        return false;
+    }
     access.guard = pipes[1];
     access.pid = pid;
     Change(d, true);
