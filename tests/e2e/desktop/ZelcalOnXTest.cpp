@@ -289,9 +289,12 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
         EXPECT_EQ(end->status, 1);
         EXPECT_EQ(StandardError(zelcal).rfind(c.said, 0), 0u) << Said();
     }
-    // The part that runs as root puts it back once zelcal is gone.
+    // The part that runs as root puts it back once zelcal is gone, in its
+    // own time: the program's window goes first, then the data file comes
+    // back.
     ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcalpu.pending"); }));
     ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
+    WaitFor([&] { return ReadWholeFile(DataPath("zelcalpu")) == OldCalibration(PROFILE_10BIT); });
     OldIsInEffect(PROFILE_10BIT);
 }
 
