@@ -2,17 +2,30 @@
 
 #include <algorithm>
 
+namespace {
+
+// A mapped override-redirect window, asked of a window that may go at any
+// moment (a program ending, a check taken down): one gone meanwhile is
+// none, not an error that ends the test.
+bool ShownOverrideRedirect(Display *dpy, Window w) {
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XWindowAttributes attributes;
+    const bool shown = XGetWindowAttributes(dpy, w, &attributes) &&
+                       attributes.map_state == IsViewable && attributes.override_redirect;
+    XSetErrorHandler(before);
+    return shown;
+}
+
+} // namespace
+
 Window FindCalibrationWindow(Display *dpy) {
     Window root, parent, *children = nullptr, found = None;
     unsigned count = 0;
     if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
         return None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-            attributes.map_state == IsViewable && attributes.override_redirect)
+    for (unsigned i = 0; i < count && found == None; ++i)
+        if (ShownOverrideRedirect(dpy, children[i]))
             found = children[i];
-    }
     if (children)
         XFree(children);
     return found;
@@ -40,12 +53,9 @@ std::vector<Window> OverrideRedirectWindows(Display *dpy) {
     unsigned count = 0;
     if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
         return found;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-            attributes.map_state == IsViewable && attributes.override_redirect)
+    for (unsigned i = 0; i < count; ++i)
+        if (ShownOverrideRedirect(dpy, children[i]))
             found.push_back(children[i]);
-    }
     if (children)
         XFree(children);
     return found;

@@ -80,11 +80,11 @@ class ZelcalOnX : public KernelFixture {
     // The user touches the calibration program's crosses, the second
     // `miss` pixels off each way, then waits for the check and its cross.
     void CalibrateAndWaitForCheck(const PanelProfile &profile, double miss = 0) {
-        TouchCrosses(profile, *panel, range, Whole, miss);
+        std::vector<Window> before;
+        TouchCrosses(profile, *panel, range, Whole, miss, &before);
         if (HasFatalFailure())
             return;
         lastTouch = std::chrono::steady_clock::now();
-        const std::vector<Window> before = OverrideRedirectWindows(dpy);
         ASSERT_TRUE(WaitFor([&] {
             return (check = NewOverrideRedirectWindow(dpy, before)) != None ||
                    !StillRunning(zelcal);

@@ -123,7 +123,8 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
 }
 
 void KernelFixture::TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
-                                 const TrueRange &range, const ScreenArea &area, double miss) {
+                                 const TrueRange &range, const ScreenArea &area, double miss,
+                                 std::vector<Window> *shownBeforeLastTouch) {
     for (int point = 0; point < 2; ++point) {
         const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
         ASSERT_TRUE(WaitForScreen(dpy, expected,
@@ -132,6 +133,8 @@ void KernelFixture::TouchCrosses(const PanelProfile &profile, MockedTouchscreen 
             << StandardError(run);
         double x = area.x + area.width * profile.u[point] / profile.PanelXmax + point * miss;
         double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
+        if (point == 1 && shownBeforeLastTouch)
+            *shownBeforeLastTouch = OverrideRedirectWindows(dpy);
         Tap(device, RawX(range, x, area, device.model.maxX),
             RawY(range, y, area, device.model.maxY));
     }

@@ -62,9 +62,13 @@ class KernelFixture : public RealPanelFixture {
     void Calibrate(const PanelProfile &profile, MockedTouchscreen &device, const TrueRange &range,
                    const ScreenArea &area, double miss = 0);
     // The same touches on a calibration program's screen started otherwise
-    // (by zelcal, say), each once its cross shows.
+    // (by zelcal, say), each once its cross shows. `shownBeforeLastTouch`,
+    // where given, gets the override-redirect windows on the screen just
+    // before the second touch: what comes after it is new, however slowly
+    // the test looks.
     void TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
-                      const TrueRange &range, const ScreenArea &area, double miss = 0);
+                      const TrueRange &range, const ScreenArea &area, double miss = 0,
+                      std::vector<Window> *shownBeforeLastTouch = nullptr);
 
     std::deque<MockedTouchscreen> devices;
 };

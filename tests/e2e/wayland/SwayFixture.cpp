@@ -302,18 +302,10 @@ Window SwayFixture::CalibrationWindowOnXwayland() {
     // The program's window, the topmost but the tests' own.
     Window window = None;
     WaitFor([&] {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
         window = None;
-        if (XQueryTree(xw, DefaultRootWindow(xw), &root, &parent, &children, &count))
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes attributes;
-                if (children[i] != catcher && XGetWindowAttributes(xw, children[i], &attributes) &&
-                    attributes.map_state == IsViewable && attributes.override_redirect)
-                    window = children[i];
-            }
-        if (children)
-            XFree(children);
+        for (Window w : OverrideRedirectWindows(xw))
+            if (w != catcher)
+                window = w;
         return window != None;
     });
     return window;
