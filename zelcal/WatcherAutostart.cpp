@@ -14,7 +14,7 @@
 namespace {
 
 // Makes the folder and those above it that are missing, for this user
-// alone, as the base directory specification asks.
+// alone (mode 0700), as XDG base directories are made.
 int MakeFolders(char *path) {
     for (char *slash = std::strchr(path + 1, '/');; slash = std::strchr(slash + 1, '/')) {
         if (slash)

@@ -8,6 +8,7 @@
 
 #include "e2e/desktop/ZelcalOnX.h"
 
+#include "bench/Figures.h"
 #include "e2e/apply/CalibrationPicture.h"
 #include "e2e/desktop/ZelcalOnSway.h"
 #include "harness/MockedTouchscreen.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct StackFigures {
     const char *stack;
     std::vector<double> toFirstCross, toCheck;
@@ -28,18 +27,6 @@ struct StackFigures {
 };
 StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1};
 StackFigures onSway{"sway, Xwayland, udev rule (12-bit panel, zelcals)", {}, {}, -1};
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 void Print(const StackFigures &f) {
     std::printf("%s, %zu rounds\n", f.stack, f.toCheck.size());
