@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "job/CheckTime.h"
 #include "job/Messages.h"
 
 #include <cstdio>
@@ -122,12 +123,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             options.check = true;
             break;
         case 't': {
-            char *end;
-            const long seconds = std::strtol(optarg, &end, 10);
-            if (*end || end == optarg || seconds < 3 || seconds > 600)
+            if (!CheckSecondsOf(optarg, options.checkSeconds))
                 Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
                         optarg);
-            options.checkSeconds = static_cast<int>(seconds);
             break;
         }
         case 'h':

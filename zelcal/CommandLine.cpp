@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "job/CheckTime.h"
 #include "job/Messages.h"
 
 #include <cstdarg>
@@ -77,12 +78,9 @@ ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
             options.apply.output = optarg;
             break;
         case 't': {
-            char *end;
-            const long seconds = std::strtol(optarg, &end, 10);
-            if (*end || end == optarg || seconds < 3 || seconds > 600)
+            if (!CheckSecondsOf(optarg, options.apply.checkSeconds))
                 Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
                         optarg);
-            options.apply.checkSeconds = static_cast<int>(seconds);
             break;
         }
         case 'a':
