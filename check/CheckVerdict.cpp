@@ -15,52 +15,41 @@ double Root(double value) {
     return root;
 }
 
+const char *const Ordinals[CheckTargetCount] = {"first", "second"};
+
 } // namespace
 
-Target TargetOf(const ScreenArea &area) {
-    return {area.x + area.width / 2.0, area.y + area.height / 2.0};
+void CheckTargets(const ScreenArea &area, const PanelProfile &profile,
+                  Target (&targets)[CheckTargetCount]) {
+    // The calibration's crosses sit this far in, as fractions of the area.
+    const double inX = profile.u[0] / profile.PanelXmax, inY = profile.v[0] / profile.PanelYmax;
+    targets[0] = {area.x + area.width * (1 - inX), area.y + area.height * inY};
+    targets[1] = {area.x + area.width * inX, area.y + area.height * (1 - inY)};
 }
 
-Target TargetBetween(const ScreenArea &area, const CalibrationEdges &previous,
-                     const CalibrationEdges &now) {
-    const double fractions[5][2] = {
-        {0.5, 0.5}, {0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
-    Target best = TargetOf(area);
-    double farthest = 1;
-    for (const auto &f : fractions) {
-        // The raw reading the new calibration puts there, and where the
-        // previous one would put it.
-        const double rx = now.left + f[0] * (now.right - now.left);
-        const double ry = now.top + f[1] * (now.bottom - now.top);
-        const double spanX = previous.right - previous.left, spanY = previous.bottom - previous.top;
-        if (spanX == 0 || spanY == 0)
-            continue;
-        const double dx = ((rx - previous.left) / spanX - f[0]) * area.width;
-        const double dy = ((ry - previous.top) / spanY - f[1]) * area.height;
-        const double squared = dx * dx + dy * dy;
-        if (squared > farthest * farthest) {
-            farthest = Root(squared);
-            best = {area.x + f[0] * area.width, area.y + f[1] * area.height};
-        }
-    }
-    return best;
-}
-
-CheckOutcome TouchVerdict(const Target &target, double x, double y) {
+CheckOutcome TouchVerdict(const Target &target, int index, double x, double y) {
     const double dx = x - target.x, dy = y - target.y;
     const bool near = dx * dx + dy * dy <= double(CheckTolerance) * CheckTolerance;
-    return {near ? CheckOutcome::Kept : CheckOutcome::Missed, dx, dy};
+    return {near ? CheckOutcome::Kept : CheckOutcome::Missed, dx, dy, index};
 }
 
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {
     switch (outcome.kind) {
     case CheckOutcome::Kept:
+        std::snprintf(text, size, "each touch landed within %.0f px of its cross (%d at most)",
+                      std::ceil(Root(outcome.dx * outcome.dx + outcome.dy * outcome.dy)),
+                      CheckTolerance);
+        return;
     case CheckOutcome::Missed: {
         const double distance = Root(outcome.dx * outcome.dx + outcome.dy * outcome.dy);
+        const int which =
+            outcome.target >= 0 && outcome.target < CheckTargetCount ? outcome.target : 0;
         std::snprintf(text, size,
-                      "the touch landed %.0f px from the target (%.0f %s, %.0f %s; %d at most)",
-                      distance, std::fabs(outcome.dx), outcome.dx < 0 ? "left" : "right",
-                      std::fabs(outcome.dy), outcome.dy < 0 ? "up" : "down", CheckTolerance);
+                      "the touch on the %s cross landed %.0f px from it (%.0f %s, %.0f %s; %d at "
+                      "most)",
+                      Ordinals[which], distance, std::fabs(outcome.dx),
+                      outcome.dx < 0 ? "left" : "right", std::fabs(outcome.dy),
+                      outcome.dy < 0 ? "up" : "down", CheckTolerance);
         return;
     }
     case CheckOutcome::TimeRanOut:

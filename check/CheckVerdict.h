@@ -1,43 +1,36 @@
 #pragma once
 
 #include "layout/ScreenArea.h"
+#include "profile/PanelProfile.h"
 
 #include <cstddef>
 
-// How near the target a touch must land to keep a calibration, in pixels:
-// after a good calibration a finger on the cross lands within a few; one
-// made from a misplaced touch, or another calibration in effect than the
-// new one, lands tens of pixels off.
-constexpr int CheckTolerance = 15;
+// How near each of the check's crosses a touch must land to keep a
+// calibration, in pixels. A calibration's error is affine along each axis,
+// so it is largest at the area's corners; at the two corners the crosses
+// check it is at least 0.649 of the largest anywhere (for the profiles'
+// insets, see CheckTargets), so a calibration off by more than 15 pixels
+// anywhere misses one of them by more than 9.7, and one within 3 pixels
+// everywhere lands within 3.
+constexpr int CheckTolerance = 9;
 
-// Where the check's target is on the area.
+// Where on the area a check's cross is.
 struct Target {
     double x, y;
 };
 
-// The centre of the area: away from both crosses, where an error in either
-// touch shows.
-Target TargetOf(const ScreenArea &area);
-
-// A calibration as the check weighs it: the raw readings at the area's
-// edges, in x and in y (the data file's range; the panel's whole range for
-// none).
-struct CalibrationEdges {
-    double left, right, top, bottom;
-};
-
-// Of the points well away from both crosses (the centre, and halfway
-// between it and each corner), the one where a touch under the previous
-// calibration would land farthest from where it lands under the new one:
-// where the check tells best whether the new one is in effect. The centre
-// where they differ nowhere by more than a pixel.
-Target TargetBetween(const ScreenArea &area, const CalibrationEdges &previous,
-                     const CalibrationEdges &now);
+// The check's two crosses: the top-right corner, then the bottom-left, the
+// corners the calibration's crosses do not use, as far in from the edges
+// as those are. An error of one calibration touch grows along each axis
+// towards the far edge: one of these corners sees it whole.
+constexpr int CheckTargetCount = 2;
+void CheckTargets(const ScreenArea &area, const PanelProfile &profile,
+                  Target (&targets)[CheckTargetCount]);
 
 // How a check ended.
 struct CheckOutcome {
     enum Kind {
-        Kept,       // a touch landed near the target
+        Kept,       // a touch landed near each cross
         Missed,     // a touch landed elsewhere
         TimeRanOut, // no touch before the countdown ended
         Cancelled,  // the e key
@@ -45,12 +38,17 @@ struct CheckOutcome {
         PanelGone,  // the panel was unplugged, disabled or floated
         Ended,      // the session's signal, SIGTERM, SIGINT or SIGHUP
     } kind;
-    double dx, dy; // Kept, Missed: where the touch landed from the target
+    // Missed: where the touch landed from its cross, and which cross (from
+    // 0); Kept: the same of the touch that landed farther off.
+    double dx, dy;
+    int target;
 };
 
-// Whether a touch at (x, y) keeps the calibration, and how far it landed.
-CheckOutcome TouchVerdict(const Target &target, double x, double y);
+// Whether a touch at (x, y) lands near `target`, the check's cross number
+// `index`, and how far from it.
+CheckOutcome TouchVerdict(const Target &target, int index, double x, double y);
 
-// Why the previous calibration comes back, in a few words: "the touch
-// landed 31 px from the target (34 right, 12 down; 20 at most)".
+// Why the previous calibration comes back, in a few words: "the touch on the
+// second cross landed 31 px from it (29 right, 12 down; 9 at most)"; or
+// why it is kept: "each touch landed within 2 px of its cross (9 at most)".
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size);

@@ -27,7 +27,7 @@ struct Check {
     GC gc;
     XFontStruct *font;
     int xinput; // XInput's major code
-    Target target;
+    int target; // the cross shown now
     int secondsLeft;
     // The touch devices whose touches count on Xwayland, at most this many.
     int touchDevices[32];
@@ -52,7 +52,11 @@ void Redraw(Check &c) {
     const int line = c.font ? c.font->ascent + c.font->descent : 16;
     XDrawString(c.d, c.w, c.gc, x, y + 2 * line, countdown,
                 static_cast<int>(std::strlen(countdown)));
-    const int tx = static_cast<int>(c.target.x), ty = static_cast<int>(c.target.y);
+    char which[64];
+    std::snprintf(which, sizeof which, "Cross %d of %d", c.target + 1, CheckTargetCount);
+    XDrawString(c.d, c.w, c.gc, x, y + 3 * line, which, static_cast<int>(std::strlen(which)));
+    const Target &target = c.setup.targets[c.target];
+    const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
     // The ring a touch must land in, then the cross over it.
     XSetForeground(c.d, c.gc, Pixel(c.d, "gray50"));
     XSetLineAttributes(c.d, c.gc, 1, LineSolid, CapRound, JoinRound);
@@ -117,7 +121,8 @@ void Select(Check &c) {
     XISelectEvents(c.d, RootWindow(c.d, 0), &devices, 1);
 }
 
-// The outcome an event makes, or -1 for none.
+// The outcome an event makes, or -1 for none; 0 where a touch landed near
+// a cross that is not the last.
 int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
     switch (event.type) {
     case Expose:
@@ -130,13 +135,13 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
         XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
         if (key != XK_e)
             return -1;
-        outcome = {CheckOutcome::Cancelled, 0, 0};
+        outcome = {CheckOutcome::Cancelled, 0, 0, c.target};
         return 1;
     }
     case VisibilityNotify:
         if (event.xvisibility.state == VisibilityUnobscured)
             return -1;
-        outcome = {CheckOutcome::Covered, 0, 0};
+        outcome = {CheckOutcome::Covered, 0, 0, c.target};
         return 1;
     case GenericEvent:
         break;
@@ -150,13 +155,21 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
     if (cookie->evtype == XI_ButtonRelease) {
         const auto *button = static_cast<const XIDeviceEvent *>(cookie->data);
         if (button->event == c.w && Counts(c, button->sourceid)) {
-            outcome = TouchVerdict(c.target, button->event_x, button->event_y);
-            ended = 1;
+            const CheckOutcome touched =
+                TouchVerdict(c.setup.targets[c.target], c.target, button->event_x, button->event_y);
+            // The touch that landed farther off is the one a kept check
+            // tells of.
+            if (touched.kind == CheckOutcome::Missed || c.target == 0 ||
+                touched.dx * touched.dx + touched.dy * touched.dy >
+                    outcome.dx * outcome.dx + outcome.dy * outcome.dy)
+                outcome = touched;
+            ended = touched.kind == CheckOutcome::Missed || c.target + 1 == CheckTargetCount;
+            outcome.kind = touched.kind;
         }
     } else if (cookie->evtype == XI_HierarchyChanged) {
         if (PanelGoneIn(c, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
             !c.setup.replugExpected) {
-            outcome = {CheckOutcome::PanelGone, 0, 0};
+            outcome = {CheckOutcome::PanelGone, 0, 0, c.target};
             ended = 1;
         }
     }
@@ -173,7 +186,7 @@ long MillisecondsNow() {
 } // namespace
 
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
-    Check c{d, setup, None, nullptr, nullptr, 0, setup.target, setup.seconds, {}, 0};
+    Check c{d, setup, None, nullptr, nullptr, 0, 0, setup.seconds, {}, 0};
     int event, error;
     XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
     int major = 2, minor = 2;
@@ -209,19 +222,29 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
     XSetInputFocus(d, c.w, RevertToParent, CurrentTime);
     XSync(d, False);
 
-    const long end = MillisecondsNow() + 1000L * setup.seconds;
-    CheckOutcome outcome{CheckOutcome::TimeRanOut, 0, 0};
+    // Each cross has the whole time: it starts again at the next one.
+    long end = MillisecondsNow() + 1000L * setup.seconds;
+    CheckOutcome outcome{CheckOutcome::TimeRanOut, 0, 0, 0};
     for (bool done = false; !done;) {
         while (!done && XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            done = Outcome(c, e, outcome) > 0;
+            const int ended = Outcome(c, e, outcome);
+            done = ended > 0;
+            if (ended == 0) {
+                ++c.target;
+                end = MillisecondsNow() + 1000L * setup.seconds;
+                c.secondsLeft = setup.seconds;
+                Redraw(c);
+            }
         }
         if (done)
             break;
         const long left = end - MillisecondsNow();
-        if (left <= 0)
+        if (left <= 0) {
+            outcome = {CheckOutcome::TimeRanOut, 0, 0, c.target};
             break;
+        }
         const int seconds = static_cast<int>((left + 999) / 1000);
         if (seconds != c.secondsLeft) {
             c.secondsLeft = seconds;
@@ -233,7 +256,7 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
         if (poll(fds, signalFd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
             break;
         if (signalFd >= 0 && (fds[1].revents & POLLIN)) {
-            outcome = {CheckOutcome::Ended, 0, 0};
+            outcome = {CheckOutcome::Ended, 0, 0, c.target};
             break;
         }
     }

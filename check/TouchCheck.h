@@ -7,13 +7,14 @@
 
 // The check that keeps a new calibration or lets the previous one come
 // back: a full-screen window on screen 0, as the calibration programs show,
-// with the check's text in the settings file's font, a cross on the
-// calibration area with the ring a touch must land in, and the seconds
-// left. Touch-only: a touch from the panel is all it takes.
+// with the check's text in the settings file's font, its crosses on the
+// calibration area one after the other, each in the ring a touch must land
+// in, and the seconds left. Touch-only: a touch from the panel on each
+// cross is all it takes.
 struct CheckSetup {
-    ScreenArea area; // the calibration area
-    Target target;   // where on it the cross is (see TargetBetween)
-    int seconds;     // until the previous calibration comes back
+    ScreenArea area;                  // the calibration area
+    Target targets[CheckTargetCount]; // where on it the crosses are (see CheckTargets)
+    int seconds;                      // for each cross, until the previous calibration comes back
     // The device whose touches count: the panel, on X. -1 on Xwayland,
     // where the compositor's touches come through stand-ins of its own:
     // any touch device's then, never a mouse's.
@@ -23,9 +24,9 @@ struct CheckSetup {
     bool replugExpected = false;
 };
 
-// Shows the check and waits for its end: a touch from the panel (kept or
-// missed), the countdown, the e key, another window over it, the panel
-// gone, or one of the session's signals, which are held while it runs. The
-// window is gone again when it returns. A lost display ends the program
-// through Xlib's handler, as the caller set it.
+// Shows the check and waits for its end: a touch from the panel near each
+// cross in turn (kept), one elsewhere (missed), the countdown, the e key, another window over it,
+// the panel gone, or one of the session's signals, which are held while it runs. The window is gone
+// again when it returns. A lost display ends the program through Xlib's handler, as the caller set
+// it.
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup);

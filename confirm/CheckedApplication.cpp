@@ -58,16 +58,6 @@ bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data,
     return CalibrationOfData(*options.profile, parsed, path.text, "", calibration, problem);
 }
 
-// A calibration's raw readings at the area's edges; the panel's whole range
-// for none.
-CalibrationEdges EdgesOf(const PanelProfile &profile, const FileBytes &data) {
-    const std::optional<CalibData> parsed = CalibDataOf(data);
-    if (!parsed)
-        return {0, profile.PanelXmax, 0, profile.PanelYmax};
-    const CalibData &n = *parsed;
-    return {double(n[0]), double(n[1]), double(n[2]), double(n[3])};
-}
-
 bool ReadKept(const char *path, FileBytes &kept, ApplyProblem &problem) {
     if (int error = ReadDataFileBytes(path, kept))
         return Refuse(problem, "cannot read %s: %s", path, std::strerror(error));
@@ -301,9 +291,14 @@ bool StartChecking(Display *d, const ApplyOptions &options, CheckStart &start,
     return true;
 }
 
-Target CheckTargetOf(const ApplyOptions &options, const CheckedCalibration &c) {
-    return TargetBetween(c.area, EdgesOf(*options.profile, c.pending.previousData),
-                         EdgesOf(*options.profile, c.pending.newData));
+CheckSetup CheckSetupOf(const ApplyOptions &options, const CheckedCalibration &c) {
+    CheckSetup setup{};
+    setup.area = c.area;
+    CheckTargets(c.area, *options.profile, setup.targets);
+    setup.seconds = options.checkSeconds;
+    setup.panel = c.panel;
+    setup.replugExpected = c.replug;
+    return setup;
 }
 
 int GuardCheck(const ApplyOptions &options, int lock) {
@@ -404,8 +399,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     checked = &c;
     BeforeLosingConnection(PutBackOnLoss);
     ReadCheckText();
-    const CheckOutcome outcome = RunTouchCheck(
-        d, {c.area, CheckTargetOf(options, c), options.checkSeconds, c.panel, c.replug});
+    const CheckOutcome outcome = RunTouchCheck(d, CheckSetupOf(options, c));
     char said[4096];
     if (outcome.kind == CheckOutcome::Kept) {
         char why[256];

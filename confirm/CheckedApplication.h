@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/CheckVerdict.h"
+#include "check/TouchCheck.h"
 #include "job/ApplyOptions.h"
 #include "job/ApplyProblem.h"
 #include "state/CalibrationRecord.h"
@@ -65,9 +66,8 @@ struct CheckStart {
 bool StartChecking(Display *d, const ApplyOptions &options, CheckStart &start,
                    CheckedCalibration &calibration, ApplyProblem &problem);
 
-// Where the check's cross goes: where the new calibration and the previous
-// one differ most.
-Target CheckTargetOf(const ApplyOptions &options, const CheckedCalibration &calibration);
+// The check of it: its area, crosses, countdown and the touches that count.
+CheckSetup CheckSetupOf(const ApplyOptions &options, const CheckedCalibration &calibration);
 
 // A process of its own that outlives the caller, to put the previous
 // calibration back where the caller is killed outright (SIGKILL) before the

@@ -237,10 +237,9 @@ void Begin() {
         return;
     }
     begun = true;
-    const Target target = CheckTargetOf(options, checked);
     const ScreenArea &a = checked.area;
-    Answer("ok %d %d %d %d %.3f %.3f %d %d", a.x, a.y, a.width, a.height, target.x, target.y,
-           checked.panel, checked.replug ? 1 : 0);
+    Answer("ok %d %d %d %d %d %d", a.x, a.y, a.width, a.height, checked.panel,
+           checked.replug ? 1 : 0);
 }
 
 void Keep() {
@@ -257,17 +256,18 @@ void Keep() {
 }
 
 void RefuseStep(const char *arguments) {
-    int kind = 0;
+    int kind = 0, target = 0;
     double dx = 0, dy = 0;
-    std::sscanf(arguments, "%d %lf %lf", &kind, &dx, &dy);
+    std::sscanf(arguments, "%d %lf %lf %d", &kind, &dx, &dy, &target);
     if (!begun || kind < CheckOutcome::Missed || kind > CheckOutcome::Ended) {
         Answer("fail nothing begun to put back");
         return;
     }
     begun = false;
     char said[4096];
-    RefuseCheckedCalibration(d, options, checked, {static_cast<CheckOutcome::Kind>(kind), dx, dy},
-                             said, sizeof said);
+    RefuseCheckedCalibration(d, options, checked,
+                             {static_cast<CheckOutcome::Kind>(kind), dx, dy, target}, said,
+                             sizeof said);
     Answer("ok %s", said);
 }
 

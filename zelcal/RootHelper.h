@@ -16,12 +16,12 @@
 //   calibrate       the program run, its data file's flag 1 set to 0 first;
 //                   answered "ok <status> <what it said>"
 //   begin           the new calibration in effect for its check; answered
-//                   "ok <x> <y> <width> <height> <target x> <target y>
-//                   <panel> <replug>", the check's area, cross, device
-//                   (-1: any touch device) and whether the user is to replug;
+//                   "ok <x> <y> <width> <height> <panel> <replug>", the
+//                   check's area, device (-1: any touch device) and whether
+//                   the user is to replug;
 //                   "ok same" where the calibration is the one in effect
 //   keep            kept for good
-//   refuse <outcome> <dx> <dy>
+//   refuse <outcome> <dx> <dy> <cross>
 //                   the previous calibration back (see CheckOutcome)
 //   end             done
 // Where its input ends otherwise (zelcal killed), it puts back the previous

@@ -119,18 +119,18 @@ void Calibrate(const ApplyOptions &options) {
     }
     CheckSetup setup{};
     int replug = 0;
-    if (std::sscanf(begun, "%d %d %d %d %lf %lf %d %d", &setup.area.x, &setup.area.y,
-                    &setup.area.width, &setup.area.height, &setup.target.x, &setup.target.y,
-                    &setup.panel, &replug) != 8)
+    if (std::sscanf(begun, "%d %d %d %d %d %d", &setup.area.x, &setup.area.y, &setup.area.width,
+                    &setup.area.height, &setup.panel, &replug) != 6)
         Stop("the part of zelcal that runs as root answered '%s' to 'begin'", begun);
+    CheckTargets(setup.area, *options.apply.profile, setup.targets);
     setup.seconds = options.apply.checkSeconds;
     setup.replugExpected = replug != 0;
     ReadCheckText();
     const CheckOutcome outcome = RunTouchCheck(d, setup);
     if (outcome.kind != CheckOutcome::Kept) {
         char step[128];
-        std::snprintf(step, sizeof step, "refuse %d %.3f %.3f", static_cast<int>(outcome.kind),
-                      outcome.dx, outcome.dy);
+        std::snprintf(step, sizeof step, "refuse %d %.3f %.3f %d", static_cast<int>(outcome.kind),
+                      outcome.dx, outcome.dy, outcome.target);
         Stop("%s", Asked(step, answer, sizeof answer));
     }
     char why[256];

@@ -11,6 +11,7 @@
 #include "bench/Figures.h"
 #include "e2e/apply/CalibrationPicture.h"
 #include "e2e/desktop/ZelcalOnSway.h"
+#include "harness/CheckCrosses.h"
 #include "harness/MockedTouchscreen.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ TEST_F(ZelcalOnXBenchmark, OneCalibration) {
     if (HasFatalFailure())
         return;
     const double toCheck = Ms(Clock::now() - lastTouch);
-    TouchTheCross();
+    TouchTheCrosses();
     ASSERT_EQ(End().status, 0) << Said();
     onX.toFirstCross.push_back(toFirstCross);
     onX.toCheck.push_back(toCheck);
@@ -88,12 +89,11 @@ TEST_F(ZelcalOnSwayBenchmark, OneCalibration) {
                !StillRunning(zelcal);
     }));
     ASSERT_NE(check, None) << Said();
-    const auto cross = WaitForRedCross(xw, check);
-    ASSERT_TRUE(cross) << Said();
+    ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
     const double toCheck = Ms(Clock::now() - lastTouch);
     // No udevd here: the replug it would make once the rule is in /run.
     Replug();
-    Touch(cross->first, cross->second);
+    TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
     const auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited && end->status == 0) << Said();
     Replug();

@@ -147,27 +147,30 @@ bool WritePng(const ScreenImage &image, const std::string &path) {
     return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window) {
+std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window,
+                                                         std::chrono::milliseconds limit) {
     int W, H;
     ScreenSize(dpy, W, H);
     std::optional<std::pair<double, double>> found;
-    WaitFor([&] {
-        // A window gone is no end of the tests: its picture is empty.
-        XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        const ScreenImage image = ReadBack(dpy, window, W, H);
-        XSync(dpy, False);
-        XSetErrorHandler(before);
-        double sumX = 0, sumY = 0, count = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                if (image.pixels[static_cast<std::size_t>(y) * image.width + x] == 0xff0000) {
-                    sumX += x;
-                    sumY += y;
-                    ++count;
-                }
-        if (count > 0)
-            found = std::make_pair(sumX / count + 0.5, sumY / count + 0.5);
-        return found.has_value();
-    });
+    WaitFor(
+        [&] {
+            // A window gone is no end of the tests: its picture is empty.
+            XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+            const ScreenImage image = ReadBack(dpy, window, W, H);
+            XSync(dpy, False);
+            XSetErrorHandler(before);
+            double sumX = 0, sumY = 0, count = 0;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    if (image.pixels[static_cast<std::size_t>(y) * image.width + x] == 0xff0000) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+            if (count > 0)
+                found = std::make_pair(sumX / count + 0.5, sumY / count + 0.5);
+            return found.has_value();
+        },
+        limit);
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ bool WritePng(const ScreenImage &image, const std::string &path);
 
 // Where a red cross is drawn on `window` (of the screen's size, at its
 // origin), as a user sees it: the middle of its red pixels, in screen
-// coordinates, at a pixel's centre. Waits for one to show; nothing if none
-// did. A window gone meanwhile is read as empty.
-std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window);
+// coordinates, at a pixel's centre. Waits for one to show, up to `limit`;
+// nothing if none did. A window gone meanwhile is read as empty.
+std::optional<std::pair<double, double>>
+WaitForRedCross(Display *dpy, Window window,
+                std::chrono::milliseconds limit = std::chrono::seconds(30));

@@ -1,5 +1,7 @@
 #include "RealPanelFixture.h"
 
+#include "harness/CheckCrosses.h"
+
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
 #include "harness/VirtualScreen.h"
@@ -181,11 +183,10 @@ ProgramEnd RealPanelFixture::Apply(const std::vector<std::string> &arguments, st
         running()) {
         checked = true;
         if (finger) {
-            // Where the user sees the cross.
-            const auto cross = WaitForRedCross(dpy, check);
-            EXPECT_TRUE(cross) << "the check shows no cross";
-            if (cross)
-                finger(cross->first, cross->second);
+            // Where the user sees each cross.
+            EXPECT_GT(TouchCheckCrosses(dpy, check, [&](int, double x, double y) { finger(x, y); }),
+                      0)
+                << "the check shows no cross";
         } else {
             ADD_FAILURE() << "zelcal-apply shows a check, and the test has no finger for it";
         }

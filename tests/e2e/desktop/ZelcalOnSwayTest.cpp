@@ -1,5 +1,7 @@
 #include "ZelcalOnSway.h"
 
+#include "harness/CheckCrosses.h"
+
 #include <algorithm>
 #include <csignal>
 
@@ -32,14 +34,14 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobAdmitsRootForTheRunAlone) {
     }));
     ASSERT_NE(check, None) << Said();
     Replug();
-    auto cross = WaitForRedCross(xw, check);
-    ASSERT_TRUE(cross) << "the check shows no cross; " << Said();
-    Touch(cross->first, cross->second);
+    ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }), 2)
+        << "the check shows no cross; " << Said();
     auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited) << Said();
     EXPECT_EQ(end->status, 0) << Said();
-    EXPECT_EQ(
-        StandardOutput(zelcal).rfind("zelcal: kept the new calibration: the touch landed ", 0), 0u)
+    EXPECT_EQ(StandardOutput(zelcal).rfind(
+                  "zelcal: kept the new calibration: each touch landed within ", 0),
+              0u)
         << Said();
     EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
     EXPECT_EQ(AdmittedUsers(xw), std::set<std::string>{user});

@@ -4,6 +4,7 @@
 #include "e2e/kernel/KernelFixture.h"
 
 #include "ZelcalAsUser.h"
+#include "harness/CheckCrosses.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
@@ -78,7 +79,8 @@ class ZelcalOnX : public KernelFixture {
     }
 
     // The user touches the calibration program's crosses, the second
-    // `miss` pixels off each way, then waits for the check and its cross.
+    // `miss` pixels off each way, then waits for the check and its first
+    // cross.
     void CalibrateAndWaitForCheck(const PanelProfile &profile, double miss = 0) {
         std::vector<Window> before;
         TouchCrosses(profile, *panel, range, Whole, miss, &before);
@@ -90,14 +92,16 @@ class ZelcalOnX : public KernelFixture {
                    !StillRunning(zelcal);
         }));
         ASSERT_NE(check, None) << Said();
-        const auto found = WaitForRedCross(dpy, check);
-        ASSERT_TRUE(found) << "the check shows no cross";
-        cross = *found;
+        ASSERT_TRUE(WaitForRedCross(dpy, check)) << "the check shows no cross";
     }
 
-    void TouchTheCross() {
-        Tap(*panel, RawX(range, cross.first, Whole, panel->model.maxX),
-            RawY(range, cross.second, Whole, panel->model.maxY));
+    // The finger on each of the check's crosses in turn, where it is for
+    // real; a touch that misses ends the check.
+    void TouchTheCrosses() {
+        TouchCheckCrosses(dpy, check, [&](int, double x, double y) {
+            Tap(*panel, RawX(range, x, Whole, panel->model.maxX),
+                RawY(range, y, Whole, panel->model.maxY));
+        });
     }
 
     ProgramEnd End() {
@@ -125,6 +129,5 @@ class ZelcalOnX : public KernelFixture {
     std::vector<float> oldMatrix;
     RunningProgram zelcal;
     Window check = None;
-    std::pair<double, double> cross;
     std::chrono::steady_clock::time_point lastTouch; // the calibration's second
 };

@@ -45,12 +45,13 @@ TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
     CalibrateAndWaitForCheck(*c.program);
     if (HasFatalFailure())
         return;
-    TouchTheCross();
+    TouchTheCrosses();
     ProgramEnd end = End();
     EXPECT_EQ(end.status, 0) << Said();
     const std::string conf = SandboxPath("xorg.conf.d") + "/99-" + c.program->programName + ".conf";
-    EXPECT_EQ(
-        StandardOutput(zelcal).rfind("zelcal: kept the new calibration: the touch landed ", 0), 0u)
+    EXPECT_EQ(StandardOutput(zelcal).rfind(
+                  "zelcal: kept the new calibration: each touch landed within ", 0),
+              0u)
         << Said();
     EXPECT_NE(StandardOutput(zelcal).find("; wrote " + conf + "\n"), std::string::npos) << Said();
     EXPECT_TRUE(Exists(conf));
@@ -77,7 +78,7 @@ TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
     CalibrateAndWaitForCheck(PROFILE_10BIT);
     if (HasFatalFailure())
         return;
-    TouchTheCross();
+    TouchTheCrosses();
     EXPECT_EQ(End().status, 0) << Said();
     const std::string entry = ZelcalUserHome() + "/.config/autostart/zelcal-apply-watch.desktop";
     EXPECT_NE(StandardOutput(zelcal).find(
@@ -281,7 +282,7 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
     if (c.signal)
         kill(zelcal.pid, c.signal);
     else
-        TouchTheCross();
+        TouchTheCrosses();
     auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
     ASSERT_TRUE(end);
     if (c.said) {
@@ -300,7 +301,7 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
-    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch landed "},
+    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the first cross landed "},
     Ending{"SIGTERM at the check", true, SIGTERM, 0, "zelcal: put the previous calibration back: the check was ended by a signal"},
     Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
     Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));

@@ -1,5 +1,6 @@
 #include "KernelFixture.h"
 
+#include "harness/CheckCrosses.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
@@ -34,8 +35,8 @@ TouchscreenModel UsbPanel() {
 class CheckRunTest : public KernelFixture {
   protected:
     // A server with the panel, the old calibration applied and so confirmed,
-    // then a calibration whose second touch is `miss` pixels off each way.
-    void Calibrated(double miss) {
+    // then a calibration whose touch is off as `miss` says.
+    void Calibrated(CrossMiss miss) {
         panel = &Plug(UsbPanel());
         KernelServerSetup setup;
         setup.hotplug = true;
@@ -53,7 +54,7 @@ class CheckRunTest : public KernelFixture {
     }
 
     // zelcal-apply with these arguments, left to wait in its check: its
-    // window, once the cross shows, and where the cross is.
+    // window, once its first cross shows.
     void StartCheck(const std::vector<std::string> &arguments) {
         ProgramOptions options;
         options.display = server->display;
@@ -65,14 +66,15 @@ class CheckRunTest : public KernelFixture {
                    !StillRunning(check);
         }));
         ASSERT_NE(window, None) << StandardError(check);
-        auto found = WaitForRedCross(dpy, window);
-        ASSERT_TRUE(found) << "the check shows no cross";
-        cross = *found;
+        ASSERT_TRUE(WaitForRedCross(dpy, window)) << "the check shows no cross";
     }
 
-    // The finger on the cross, where it is for real.
-    void TouchTheCross() {
-        Tap(*panel, RawX(Worn, cross.first, Whole, 1023), RawY(Worn, cross.second, Whole, 1023));
+    // The finger on each of the check's crosses in turn, where it is for
+    // real; a touch that misses ends the check.
+    void TouchTheCrosses() {
+        TouchCheckCrosses(dpy, window, [&](int, double x, double y) {
+            Tap(*panel, RawX(Worn, x, Whole, 1023), RawY(Worn, y, Whole, 1023));
+        });
     }
 
     ProgramEnd EndOfCheck() {
@@ -106,7 +108,6 @@ class CheckRunTest : public KernelFixture {
     std::string newFile;
     RunningProgram check;
     Window window = None;
-    std::pair<double, double> cross;
 };
 
 // A good calibration: a touch on the check's cross keeps it, and keeps it
@@ -120,12 +121,12 @@ TEST_F(CheckRunTest, AGoodCalibrationIsKeptAndPersisted) {
     StartCheck({"zelcalpu"});
     if (HasFatalFailure())
         return;
-    TouchTheCross();
+    TouchTheCrosses();
     ProgramEnd end = EndOfCheck();
     EXPECT_EQ(end.status, 0) << StandardError(check);
     const std::string conf = SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf";
-    EXPECT_EQ(StandardOutput(check).rfind("zelcal-apply: kept the new calibration: the touch "
-                                          "landed ",
+    EXPECT_EQ(StandardOutput(check).rfind("zelcal-apply: kept the new calibration: each touch "
+                                          "landed within ",
                                           0),
               0u)
         << StandardOutput(check);
@@ -162,7 +163,7 @@ void PrintTo(const Ending &c, std::ostream *os) {
 
 class CheckEndingTest : public CheckRunTest, public ::testing::WithParamInterface<Ending> {
   public:
-    void Touch() { TouchTheCross(); }
+    void Touch() { TouchTheCrosses(); }
     void Key(KeySym key) {
         TapKey(dpy, key);
         XSync(dpy, False);
@@ -205,12 +206,69 @@ TEST_P(CheckEndingTest, ThePreviousCalibrationComesBack) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, CheckEndingTest, ::testing::Values(
-    Ending{"a misplaced second touch", 42, {"zelcalpu"}, [](CheckEndingTest &t) { t.Touch(); }, "the touch landed "},
+    Ending{"a misplaced second touch", 42, {"zelcalpu"}, [](CheckEndingTest &t) { t.Touch(); }, "the touch on the first cross landed "},
     Ending{"the countdown run out", 0, {"--check-time", "3", "zelcalpu"}, [](CheckEndingTest &) {}, "no touch came before the time ran out"},
     Ending{"the e key", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Key(XK_e); }, "the check was cancelled with the e key"},
     Ending{"another program's window over it", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Cover(); }, "another program's window came over the check"},
     Ending{"SIGTERM", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Signal(SIGTERM); }, "the check was ended by a signal"},
     Ending{"the panel unplugged", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.UnplugPanel(); }, "the panel went away during the check", false}));
+// clang-format on
+
+struct Misplaced {
+    const char *what;
+    CrossMiss miss;
+    const char *cross; // the check's cross the touch misses
+};
+
+void PrintTo(const Misplaced &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class BadCalibrationTest : public CheckRunTest, public ::testing::WithParamInterface<Misplaced> {};
+
+// A calibration with one of its crosses touched 20 or 40 px off lands
+// touches that far off and more towards the far edge: the check's touch,
+// on its cross where the user sees it, misses, and the previous
+// calibration comes back.
+TEST_P(BadCalibrationTest, IsNeverKept) {
+    const Misplaced &c = GetParam();
+    Calibrated(c.miss);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    ProgramEnd end = EndOfCheck();
+    EXPECT_EQ(end.status, 1);
+    const std::string said = StandardError(check);
+    EXPECT_EQ(said.rfind(std::string("zelcal-apply: put the previous calibration back: the touch "
+                                     "on the ") +
+                             c.cross + " cross landed ",
+                         0),
+              0u)
+        << said;
+    PreviousIsBack();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Touches, BadCalibrationTest, ::testing::Values(
+    Misplaced{"first cross 20 px left", {0, -20, 0}, "second"},
+    Misplaced{"first cross 40 px left", {0, -40, 0}, "second"},
+    Misplaced{"first cross 20 px right", {0, 20, 0}, "second"},
+    Misplaced{"first cross 40 px right", {0, 40, 0}, "second"},
+    Misplaced{"first cross 20 px up", {0, 0, -20}, "first"},
+    Misplaced{"first cross 40 px up", {0, 0, -40}, "first"},
+    Misplaced{"first cross 20 px down", {0, 0, 20}, "first"},
+    Misplaced{"first cross 40 px down", {0, 0, 40}, "first"},
+    Misplaced{"second cross 20 px left", {1, -20, 0}, "first"},
+    Misplaced{"second cross 40 px left", {1, -40, 0}, "first"},
+    Misplaced{"second cross 20 px right", {1, 20, 0}, "first"},
+    Misplaced{"second cross 40 px right", {1, 40, 0}, "first"},
+    Misplaced{"second cross 20 px up", {1, 0, -20}, "second"},
+    Misplaced{"second cross 40 px up", {1, 0, -40}, "second"},
+    Misplaced{"second cross 20 px down", {1, 0, 20}, "second"},
+    Misplaced{"second cross 40 px down", {1, 0, 40}, "second"}));
 // clang-format on
 
 } // namespace
@@ -326,7 +384,7 @@ TEST_F(CheckRunTest, TwoChecksAtOnceAreOne) {
     EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
     EXPECT_EQ(err, "zelcal-apply: a check of zelcalpu's calibration runs now; try again once it "
                    "has ended\n");
-    TouchTheCross();
+    TouchTheCrosses();
     EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
     EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
 }

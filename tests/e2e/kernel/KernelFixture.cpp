@@ -110,7 +110,7 @@ int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &rang
 }
 
 void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &device,
-                              const TrueRange &range, const ScreenArea &area, double miss) {
+                              const TrueRange &range, const ScreenArea &area, CrossMiss miss) {
     StartProgram(profile.programName);
     TouchCrosses(profile, device, range, area, miss);
     if (HasFatalFailure())
@@ -123,7 +123,7 @@ void KernelFixture::Calibrate(const PanelProfile &profile, MockedTouchscreen &de
 }
 
 void KernelFixture::TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
-                                 const TrueRange &range, const ScreenArea &area, double miss,
+                                 const TrueRange &range, const ScreenArea &area, CrossMiss miss,
                                  std::vector<Window> *shownBeforeLastTouch) {
     for (int point = 0; point < 2; ++point) {
         const ScreenImage expected = ExpectedCalibrationScreen(dpy, profile, area, point);
@@ -131,8 +131,9 @@ void KernelFixture::TouchCrosses(const PanelProfile &profile, MockedTouchscreen 
                                   std::string(profile.programName) + "-kernel-point" +
                                       std::to_string(point)))
             << StandardError(run);
-        double x = area.x + area.width * profile.u[point] / profile.PanelXmax + point * miss;
-        double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
+        const bool missed = point == miss.point;
+        double x = area.x + area.width * profile.u[point] / profile.PanelXmax + missed * miss.dx;
+        double y = area.y + area.height * profile.v[point] / profile.PanelYmax + missed * miss.dy;
         if (point == 1 && shownBeforeLastTouch)
             *shownBeforeLastTouch = OverrideRedirectWindows(dpy);
         Tap(device, RawX(range, x, area, device.model.maxX),

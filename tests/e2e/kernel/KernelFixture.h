@@ -17,6 +17,15 @@ struct TrueRange {
     double left, right, top, bottom;
 };
 
+// How far off its cross the user touches one of a calibration's crosses,
+// in pixels; a number alone is the second cross, as far right as down.
+struct CrossMiss {
+    int point = 1; // 0 the top-left cross, 1 the bottom-right one
+    double dx = 0, dy = 0;
+    CrossMiss(double both = 0) : dx(both), dy(both) {}
+    CrossMiss(int which, double right, double down) : point(which), dx(right), dy(down) {}
+};
+
 // Tests on a real X.Org server whose touch panels are kernel touchscreens
 // read by libinput (or evdev), as USB panels are: mocked by umockdev,
 // touched through the kernel's events.
@@ -57,17 +66,16 @@ class KernelFixture : public RealPanelFixture {
                      const char *when);
 
     // The user runs `program` and touches each cross where it really is on
-    // `area`, the second `miss` pixels right of it and as far below; it must
-    // end with status 0.
+    // `area`, but for `miss`; it must end with status 0.
     void Calibrate(const PanelProfile &profile, MockedTouchscreen &device, const TrueRange &range,
-                   const ScreenArea &area, double miss = 0);
+                   const ScreenArea &area, CrossMiss miss = {});
     // The same touches on a calibration program's screen started otherwise
     // (by zelcal, say), each once its cross shows. `shownBeforeLastTouch`,
     // where given, gets the override-redirect windows on the screen just
     // before the second touch: what comes after it is new, however slowly
     // the test looks.
     void TouchCrosses(const PanelProfile &profile, MockedTouchscreen &device,
-                      const TrueRange &range, const ScreenArea &area, double miss = 0,
+                      const TrueRange &range, const ScreenArea &area, CrossMiss miss = {},
                       std::vector<Window> *shownBeforeLastTouch = nullptr);
 
     std::deque<MockedTouchscreen> devices;

@@ -1,5 +1,6 @@
 #include "SwayFixture.h"
 
+#include "harness/CheckCrosses.h"
 #include "harness/FileContents.h"
 #include "harness/ScreenImage.h"
 #include "harness/UdevRuleEngine.h"
@@ -73,16 +74,18 @@ class CheckOnSwayTest : public SwayFixture {
         Replug();
         if (HasFatalFailure())
             return;
-        auto found = WaitForRedCross(xw, window);
-        ASSERT_TRUE(found) << "the check shows no cross";
-        cross = *found;
+        ASSERT_TRUE(WaitForRedCross(xw, window)) << "the check shows no cross";
     }
 
-    void TouchTheCross() {
-        int x, y;
-        RawFor(cross.first, cross.second, area, Normal, Worn, x, y);
-        FingerDown(*panel, x, y);
-        FingerUp(*panel);
+    // The finger on each of the check's crosses in turn, where it is for
+    // real; a touch that misses ends the check.
+    void TouchTheCrosses() {
+        TouchCheckCrosses(xw, window, [&](int, double at, double down) {
+            int x, y;
+            RawFor(at, down, area, Normal, Worn, x, y);
+            FingerDown(*panel, x, y);
+            FingerUp(*panel);
+        });
     }
 
     ProgramEnd EndOfCheck() {
@@ -113,7 +116,6 @@ class CheckOnSwayTest : public SwayFixture {
     std::vector<double> oldMatrix;
     RunningProgram check;
     Window window = None;
-    std::pair<double, double> cross;
 };
 
 // A good calibration is kept, its rule moved into /etc for good: a replug
@@ -132,11 +134,11 @@ TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
     if (HasFatalFailure())
         return;
     const std::string ruleInRun = ReadWholeFile(RunRule());
-    TouchTheCross();
+    TouchTheCrosses();
     EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
-    EXPECT_NE(
-        StandardOutput(check).find("zelcal-apply: kept the new calibration: the touch landed "),
-        std::string::npos)
+    EXPECT_NE(StandardOutput(check).find(
+                  "zelcal-apply: kept the new calibration: each touch landed within "),
+              std::string::npos)
         << StandardOutput(check);
     EXPECT_NE(StandardOutput(check).find("; wrote " + Rule() + "\n"), std::string::npos);
     EXPECT_FALSE(Exists(RunRule()));
@@ -163,7 +165,7 @@ void PrintTo(const SwayEnding &c, std::ostream *os) {
 class CheckEndingOnSwayTest : public CheckOnSwayTest,
                               public ::testing::WithParamInterface<SwayEnding> {
   public:
-    void Touch() { TouchTheCross(); }
+    void Touch() { TouchTheCrosses(); }
     void Signal(int signal) { kill(check.pid, signal); }
 };
 
@@ -190,7 +192,7 @@ TEST_P(CheckEndingOnSwayTest, ThePreviousRuleComesBack) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, CheckEndingOnSwayTest, ::testing::Values(
-    SwayEnding{"a misplaced second touch", -42, {"--udev", "zelcalpu"}, [](CheckEndingOnSwayTest &t) { t.Touch(); }, "the touch landed "},
+    SwayEnding{"a misplaced second touch", -42, {"--udev", "zelcalpu"}, [](CheckEndingOnSwayTest &t) { t.Touch(); }, "the touch on the "},
     SwayEnding{"the countdown run out", 0, {"--udev", "--check-time", "3", "zelcalpu"}, [](CheckEndingOnSwayTest &) {}, "no touch came before the time ran out"},
     SwayEnding{"SIGTERM", 0, {"--udev", "zelcalpu"}, [](CheckEndingOnSwayTest &t) { t.Signal(SIGTERM); }, "the check was ended by a signal"}));
 // clang-format on
@@ -220,7 +222,7 @@ TEST_F(CheckOnSwayTest, SwaysOwnMatrixFailsTheCheckAndIsNamed) {
     StartCheck({"--udev", "zelcalpu"}, {"SWAYSOCK=" + sway.socket});
     if (HasFatalFailure())
         return;
-    TouchTheCross();
+    TouchTheCrosses();
     EXPECT_EQ(EndOfCheck().status, 1);
     const std::string said = StandardError(check);
     EXPECT_NE(

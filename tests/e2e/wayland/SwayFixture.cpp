@@ -1,5 +1,7 @@
 #include "SwayFixture.h"
 
+#include "harness/CheckCrosses.h"
+
 #include "e2e/apply/CalibrationPicture.h"
 #include "harness/ScreenImage.h"
 #include "harness/UdevRuleEngine.h"
@@ -199,9 +201,8 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(finger) << "zelcal-apply shows a check, and the test has no finger for it";
-        const auto cross = WaitForRedCross(xw, check);
-        ASSERT_TRUE(cross) << "the check shows no cross";
-        finger(cross->first, cross->second);
+        ASSERT_GT(TouchCheckCrosses(xw, check, [&](int, double x, double y) { finger(x, y); }), 0)
+            << "the check shows no cross";
         auto end = WaitForEnd(apply);
         ASSERT_TRUE(end && end->exited);
         ASSERT_EQ(end->status, 0) << StandardError(apply);

@@ -1,0 +1,51 @@
+#include "CheckCrosses.h"
+
+#include "ScreenImage.h"
+#include "WaitFor.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int Crosses = 2;
+
+bool WindowThere(Display *dpy, Window w) {
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XWindowAttributes attributes;
+    const bool there =
+        XGetWindowAttributes(dpy, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    XSync(dpy, False);
+    XSetErrorHandler(before);
+    return there;
+}
+
+} // namespace
+
+int TouchCheckCrosses(Display *dpy, Window check,
+                      const std::function<void(int cross, double x, double y)> &finger) {
+    // Where the last cross was; none yet.
+    double lastX = -1000, lastY = -1000;
+    for (int cross = 0; cross < Crosses; ++cross) {
+        bool found = false;
+        double x = 0, y = 0;
+        // The next cross is one elsewhere: the last one may still show for
+        // a moment after its touch.
+        WaitFor([&] {
+            if (!WindowThere(dpy, check))
+                return true;
+            if (const auto shown = WaitForRedCross(dpy, check, std::chrono::milliseconds(0))) {
+                x = shown->first;
+                y = shown->second;
+                found = std::hypot(x - lastX, y - lastY) > 50;
+            }
+            return found;
+        });
+        if (!found || !WindowThere(dpy, check))
+            return cross;
+        finger(cross, x, y);
+        lastX = x;
+        lastY = y;
+    }
+    return Crosses;
+}
