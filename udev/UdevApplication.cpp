@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,15 @@ void FreeUdevPlan(UdevPlan &plan) {
 }
 
 int InstallUdevRule(const UdevPlan &plan, const char *path) {
+    // udev reads /run/udev/rules.d, but makes it nowhere: on a stock Debian
+    // it is not there until someone does. Made as udev's own folders are.
+    const PathBuffer folder = DirectoryOf(path);
+    if (mkdir(folder.text, 0755) == 0) {
+        if (chmod(folder.text, 0755) != 0)
+            return errno;
+    } else if (errno != EEXIST) {
+        return errno;
+    }
     return ReplaceFileAtomically(path, plan.rule, plan.length);
 }
 

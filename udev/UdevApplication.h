@@ -50,7 +50,8 @@ void FreeUdevPlan(UdevPlan &plan);
 PathBuffer RulePathOf(const PanelProfile &profile);
 PathBuffer RunRulePathOf(const PanelProfile &profile);
 
-// Writes the rule to `path`, replacing what was there whole; 0 or an errno.
+// Writes the rule to `path`, replacing what was there whole, and makes its
+// folder (0755) where it is not there; 0 or an errno.
 int InstallUdevRule(const UdevPlan &plan, const char *path);
 
 // Records the rule's monitor on the server, where the plan says to.

@@ -64,7 +64,9 @@ std::string PropertyAfterRules(int number, const std::string &rulesDir, const st
             mount(rulesDir.c_str(), "/etc/udev/rules.d", nullptr, MS_BIND, nullptr) != 0 ||
             !KernelsOwnUevent(syspath, number))
             _exit(126);
-        if (!runRulesDir.empty() &&
+        // Where the folder is not there, neither is udev's: nothing makes it.
+        struct stat folder;
+        if (!runRulesDir.empty() && stat(runRulesDir.c_str(), &folder) == 0 &&
             (mkdir("/run/udev/rules.d", 0755) != 0 ||
              mount(runRulesDir.c_str(), "/run/udev/rules.d", nullptr, MS_BIND, nullptr) != 0))
             _exit(126);

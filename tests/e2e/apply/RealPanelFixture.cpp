@@ -56,12 +56,13 @@ void RealPanelFixture::SetUp() {
     std::string why;
     ASSERT_TRUE(RealXServerAvailable(why)) << "no real X server here: " << why;
     // Every test starts on a machine where nothing was calibrated, applied
-    // or confirmed yet.
-    for (const std::string &dir : {SandboxDir(), SandboxPath("state"), SandboxPath("xorg.conf.d"),
-                                   SandboxPath("run-rules.d")}) {
+    // or confirmed yet; the rules a reboot forgets have no folder, as on a
+    // stock Debian, where nothing makes /run/udev/rules.d.
+    for (const std::string &dir : {SandboxDir(), SandboxPath("state"), SandboxPath("xorg.conf.d")}) {
         std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
+    ASSERT_EQ(std::system(("rm -rf '" + SandboxPath("run-rules.d") + "'").c_str()), 0);
 }
 
 void RealPanelFixture::TearDown() {

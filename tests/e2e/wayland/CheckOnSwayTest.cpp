@@ -120,6 +120,8 @@ class CheckOnSwayTest : public SwayFixture {
 
 // A good calibration is kept, its rule moved into /etc for good: a replug
 // that takes the rules as they are now lands the touches under the finger.
+// The folder of the rules a reboot forgets is not there to begin with, as
+// on a stock Debian: the check makes it, as udev's own folders are made.
 TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
     finger = [&](double x, double y) {
         int rx, ry;
@@ -130,9 +132,15 @@ TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
     Calibrated(0);
     if (HasFatalFailure())
         return;
+    ASSERT_FALSE(Exists(SandboxPath("run-rules.d")));
     StartCheck({"--udev", "zelcalpu"});
     if (HasFatalFailure())
         return;
+    struct stat folder {};
+    ASSERT_EQ(lstat(SandboxPath("run-rules.d").c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_mode & 07777, 0755u);
+    EXPECT_EQ(folder.st_uid, 0u);
     const std::string ruleInRun = ReadWholeFile(RunRule());
     TouchTheCrosses();
     EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
