@@ -57,3 +57,33 @@ bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source,
                  deviceName, deviceName, numbers);
     return true;
 }
+
+namespace {
+
+// The text of the first line of `text` that starts with `start`; false
+// where there is none.
+bool LineStarting(const char *text, std::size_t length, const char *start, const char *&line,
+                  std::size_t &lineLength) {
+    const std::size_t startLength = std::strlen(start);
+    for (std::size_t at = 0; at < length;) {
+        const void *stop = std::memchr(text + at, '\n', length - at);
+        const std::size_t end = stop ? static_cast<const char *>(stop) - text : length;
+        if (end - at >= startLength && std::memcmp(text + at, start, startLength) == 0) {
+            line = text + at;
+            lineLength = end - at;
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SameXorgConfigMatch(const char *a, std::size_t aLength, const char *b, std::size_t bLength) {
+    const char *first, *second;
+    std::size_t firstLength, secondLength;
+    return LineStarting(a, aLength, "\tMatchProduct ", first, firstLength) &&
+           LineStarting(b, bLength, "\tMatchProduct ", second, secondLength) &&
+           firstLength == secondLength && std::memcmp(first, second, firstLength) == 0;
+}

@@ -25,3 +25,7 @@ void FormatMatrix(const TransformationMatrix &matrix, char (&text)[MatrixTextSiz
 // matrix undoes it, and a comment says it holds while that stays.
 bool WriteXorgConfig(std::FILE *out, const char *deviceName, const char *source, const char *layout,
                      const TransformationMatrix &matrix, const char *libinput = nullptr);
+
+// Whether two configuration files (as WriteXorgConfig writes them) are for
+// the same device: the same match line. False where either has none.
+bool SameXorgConfigMatch(const char *a, std::size_t aLength, const char *b, std::size_t bLength);

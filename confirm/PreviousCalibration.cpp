@@ -1,5 +1,7 @@
 #include "PreviousCalibration.h"
 
+#include "KeptFiles.h"
+
 #include "apply/TransformationProperty.h"
 #include "apply/XErrorCatch.h"
 #include "calib/AtomicFileReplace.h"
@@ -13,10 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-
-#ifndef ZELCAL_XORG_CONF_DIR
-#error "ZELCAL_XORG_CONF_DIR must name the folder of the X server's configuration"
-#endif
 
 namespace {
 
@@ -92,11 +90,6 @@ void AddAgain(const PendingCalibration &pending, const FileBytes &rule, char *sa
 
 } // namespace
 
-const char *XorgConfigPathOf(const PanelProfile &profile, char *path, std::size_t size) {
-    std::snprintf(path, size, "%s/99-%s.conf", ZELCAL_XORG_CONF_DIR, profile.programName);
-    return path;
-}
-
 bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalibration &pending,
                      char *said, std::size_t size) {
     const PanelProfile &profile = *options.profile;
@@ -105,10 +98,8 @@ bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalib
     // What keeps a calibration across a restart first: from then on, a
     // restart brings the previous one back, whatever happens next.
     char kept[PATH_MAX];
-    if (pending.stack == Stack::X) {
-        XorgConfigPathOf(profile, kept, sizeof kept);
-    } else {
-        std::snprintf(kept, sizeof kept, "%s", RulePathOf(profile).text);
+    KeptPathOf(profile, pending.stack, kept, sizeof kept);
+    if (pending.stack == Stack::Udev) {
         const PathBuffer run = RunRulePathOf(profile);
         if (unlink(run.text) != 0 && errno != ENOENT) {
             Add(said, size, "could not remove %s: %s", run.text, errno);

@@ -18,6 +18,3 @@
 // where anything could not be put back.
 bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalibration &pending,
                      char *said, std::size_t size);
-
-// Where the xorg.conf.d file that keeps the calibration on X is.
-const char *XorgConfigPathOf(const PanelProfile &profile, char *path, std::size_t size);

@@ -1,27 +1,25 @@
 #include "WatchedCalibration.h"
 
 #include "PreviousCalibration.h"
+#include "RecordedCalibration.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
-namespace {
-
-bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data, const char *which,
-                        Calibration &calibration, ApplyProblem &problem) {
-    const std::optional<CalibData> parsed = CalibDataOf(data);
-    const PathBuffer path = DataFilePathOf(*options.profile);
-    return CalibrationOfData(*options.profile, parsed, path.text, which, calibration, problem);
-}
-
-} // namespace
-
 PathBuffer PendingRecordPathOf(const PanelProfile &profile) {
     PathBuffer path;
     std::snprintf(path.text, sizeof path.text, "%s/%s.pending", StateFolderPath(),
+                  profile.programName);
+    return path;
+}
+
+PathBuffer ConfirmedRecordPathOf(const PanelProfile &profile) {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/%s.confirmed", StateFolderPath(),
                   profile.programName);
     return path;
 }
@@ -63,8 +61,25 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
     }
 
     FileBytes confirmed, now;
-    if (ReadConfirmedData(program, confirmed) == 0 && ReadDataFileBytes(data.text, now) == 0 &&
-        !SameCalibration(now, confirmed)) {
+    const int error = ReadConfirmedData(program, confirmed);
+    if (error && error != ENOENT) {
+        Refuse(problem, "cannot read the record of %s in %s: %s", program, StateFolderPath(),
+               std::strerror(error));
+        return WatchedChoice::Refused;
+    }
+    // Where none was ever confirmed here, none is: a data file found in
+    // place is no calibration a touch confirmed.
+    if (error == ENOENT)
+        confirmed = FileBytes{};
+    if (ReadDataFileBytes(data.text, now) == 0 && !SameCalibration(now, confirmed)) {
+        if (error == ENOENT) {
+            Refuse(problem,
+                   "%s holds a calibration no touch has confirmed, and none was ever confirmed "
+                   "here, so none is applied; as root, zelcal-apply %s shows the check that keeps "
+                   "it, and zelcal-apply --adopt %s takes it as it is",
+                   data.text, program, program);
+            return WatchedChoice::Refused;
+        }
         if (!note[0])
             std::snprintf(note, size,
                           "%s holds a calibration no touch has confirmed yet: the confirmed one "

@@ -8,10 +8,11 @@
 #include <cstddef>
 
 // What a watcher applies: never a calibration no touch confirmed. The data
-// file's where it is the one confirmed (or where none was ever recorded);
-// the confirmed one where the data file holds a new one not yet checked; the
-// one before, where a check ended before a touch did (as root, put back for
-// good first); nothing while a check runs, which has the panel then.
+// file's where it is the one confirmed (or where there is none and none was
+// ever confirmed); the confirmed one where the data file holds a new one not
+// yet checked; the one before, where a check ended before a touch did (as
+// root, put back for good first); nothing while a check runs, which has the
+// panel then, nor where a data file is there and none was ever confirmed.
 enum class WatchedChoice {
     Apply,   // `calibration` is it
     Wait,    // a check runs
@@ -26,3 +27,7 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
 // The record a check keeps while it runs, and removes when it ends: a
 // watcher hears of it to apply again then.
 PathBuffer PendingRecordPathOf(const PanelProfile &profile);
+
+// The record of the calibration confirmed, which a check that keeps one, or
+// --adopt, writes: a watcher hears of it to apply it.
+PathBuffer ConfirmedRecordPathOf(const PanelProfile &profile);

@@ -14,6 +14,7 @@ struct ApplyOptions {
     bool udev = false;                     // the calibration as a udev rule for libinput
     bool remove = false;                   // with udev: the rule removed
     bool check = false;                    // keep or put back what the last application set
+    bool adopt = false;                    // the data file taken as confirmed, without a check
     int checkSeconds = 15;                 // until a check puts the previous calibration back
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };

@@ -1,5 +1,6 @@
 #include "CalibrationRecord.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,6 +93,8 @@ bool WritePendingRecord(std::FILE *out, const PendingCalibration &pending) {
         std::fputs("matrix none\n", out);
     }
     std::fprintf(out, "device %s\n", pending.device[0] ? pending.device : "none");
+    if (pending.holder.pid > 0)
+        std::fprintf(out, "holder %d %llu\n", pending.holder.pid, pending.holder.started);
     WriteFile(out, "data", pending.previousData);
     WriteFile(out, "new", pending.newData);
     WriteFile(out, "kept", pending.previousKept);
@@ -129,6 +132,18 @@ bool ReadPendingRecord(const char *text, std::size_t length, PendingCalibration 
         return false;
     if (std::strcmp(pending.device, "none") == 0)
         pending.device[0] = '\0';
+    // A record written before the holder was kept has none.
+    pending.holder = ProcessMark{};
+    static const char holder[] = "holder ";
+    if (static_cast<std::size_t>(r.end - r.at) > sizeof holder - 1 &&
+        std::memcmp(r.at, holder, sizeof holder - 1) == 0) {
+        int used = 0;
+        if (!Field(r, "holder", value, sizeof value) ||
+            std::sscanf(value, "%d %llu%n", &pending.holder.pid, &pending.holder.started, &used) !=
+                2 ||
+            value[used] != '\0' || pending.holder.pid <= 0)
+            return false;
+    }
     return ReadFile(r, "data", pending.previousData) && ReadFile(r, "new", pending.newData) &&
            ReadFile(r, "kept", pending.previousKept) && r.at == r.end;
 }

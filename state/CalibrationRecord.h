@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessMark.h"
 #include "calib/DataFileText.h"
 
 #include <cstddef>
@@ -39,6 +40,10 @@ struct PendingCalibration {
     // udev: the panel's kernel device, its folder in /sys, to be added
     // again; empty for none.
     char device[4096] = "";
+    // The process whose check it is, while it runs: a user, who may not
+    // take the check's lock, tells from it whether a check runs. None in a
+    // record from before it was kept.
+    ProcessMark holder;
 };
 
 // The record of a pending calibration, and reading it back; false for a

@@ -18,6 +18,11 @@
 
 namespace {
 
+// The pending record as written, too large for the stack, and at file
+// scope: a static within the function would bring in the C++ runtime's
+// guard.
+PendingCalibration heldRecord;
+
 // The folder as it must be: a folder, not a link, root's or this user's,
 // written by no one else. 0 or an errno.
 int SafeFolder() {
@@ -29,6 +34,31 @@ int SafeFolder() {
     if ((info.st_uid != 0 && info.st_uid != geteuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)))
         return EPERM;
     return 0;
+}
+
+// The folder of the locks as it must be: a folder, not a link, root's or
+// this user's, that no one else may enter. 0 or an errno.
+int PrivateFolder(const char *path) {
+    struct stat info;
+    if (lstat(path, &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if ((info.st_uid != 0 && info.st_uid != geteuid()) || (info.st_mode & 077))
+        return EPERM;
+    return 0;
+}
+
+PathBuffer LockFolderPath() {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/locks", ZELCAL_STATEDIR);
+    return path;
+}
+
+PathBuffer LockPath(const char *program) {
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/locks/%s.lock", ZELCAL_STATEDIR, program);
+    return path;
 }
 
 PathBuffer RecordPath(const char *program, const char *kind) {
@@ -84,6 +114,20 @@ template <typename Write> int WriteRecord(const char *program, const char *kind,
     return error;
 }
 
+int RemoveRecord(const char *program, const char *kind) {
+    if (int error = SafeFolder())
+        return error;
+    if (unlink(RecordPath(program, kind).text) != 0)
+        return errno;
+    // The removal itself survives a power cut.
+    int dirFd = open(ZELCAL_STATEDIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return 0;
+}
+
 } // namespace
 
 const char *StateFolderPath() {
@@ -97,8 +141,16 @@ int LockCalibration(const char *program, bool wait) {
         errno = error;
         return -1;
     }
-    int fd =
-        open(RecordPath(program, "lock").text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The locks are in a folder no one else may enter: a lock anyone could
+    // open, anyone could hold, read-only as it may be, and with it stop
+    // every check and watcher.
+    if (mkdir(LockFolderPath().text, 0700) != 0 && errno != EEXIST)
+        return -1;
+    if (int error = PrivateFolder(LockFolderPath().text)) {
+        errno = error;
+        return -1;
+    }
+    int fd = open(LockPath(program).text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     int locked;
@@ -114,12 +166,10 @@ int LockCalibration(const char *program, bool wait) {
 }
 
 bool CheckRunning(const char *program) {
-    int fd = open(RecordPath(program, "lock").text, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return held;
+    // Told by the record, which any user may read, rather than the lock,
+    // which only root may take.
+    PendingCalibration pending;
+    return ReadPendingCalibration(program, pending) == 0 && ProcessStillThere(pending.holder);
 }
 
 int ReadPendingCalibration(const char *program, PendingCalibration &pending) {
@@ -143,8 +193,12 @@ int ReadConfirmedData(const char *program, FileBytes &data) {
 }
 
 int WritePendingCalibration(const char *program, const PendingCalibration &pending) {
+    // The writer holds the lock: its check runs while it does.
+    heldRecord = pending;
+    PendingCalibration &held = heldRecord;
+    held.holder = OwnProcessMark();
     return WriteRecord(program, "pending",
-                       [&](std::FILE *out) { return WritePendingRecord(out, pending); });
+                       [&](std::FILE *out) { return WritePendingRecord(out, held); });
 }
 
 int WriteConfirmedData(const char *program, const FileBytes &data) {
@@ -152,16 +206,10 @@ int WriteConfirmedData(const char *program, const FileBytes &data) {
                        [&](std::FILE *out) { return WriteConfirmedRecord(out, data); });
 }
 
+int ForgetConfirmedData(const char *program) {
+    return RemoveRecord(program, "confirmed");
+}
+
 int RemovePendingCalibration(const char *program) {
-    if (int error = SafeFolder())
-        return error;
-    if (unlink(RecordPath(program, "pending").text) != 0)
-        return errno;
-    // The removal itself survives a power cut.
-    int dirFd = open(ZELCAL_STATEDIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return 0;
+    return RemoveRecord(program, "pending");
 }

@@ -5,10 +5,10 @@
 // The check's records, in a folder of the system's own (/var/lib/zelcal):
 // PROGRAM.confirmed, the data file as last confirmed by a touch;
 // PROGRAM.pending, a calibration in effect that no touch has confirmed yet;
-// and PROGRAM.lock, which whoever changes them or runs a check holds.
-// The folder is root's and no one else may write it: it is refused where it
-// is a link or may be written by others, and the records in it are never
-// links either.
+// and locks/PROGRAM.lock, which whoever changes them or runs a check holds,
+// in a folder no one but root may enter. The folder is root's and no one
+// else may write it: it is refused where it is a link or may be written by
+// others, and the records in it are never links either.
 
 // Takes the lock of `program`'s calibration, making the folder where it is
 // not there yet; the descriptor that holds it, to be closed to let go, or
@@ -16,7 +16,8 @@
 // and the like where this user may not. With `wait`, waits for it instead.
 int LockCalibration(const char *program, bool wait = false);
 
-// Whether a check of `program`'s calibration runs now, as any user may ask.
+// Whether a check of `program`'s calibration runs now, as any user may ask:
+// its record is there, and the process it names is.
 bool CheckRunning(const char *program);
 
 // Reads the record; 0, ENOENT where there is none, or another errno (a
@@ -24,9 +25,14 @@ bool CheckRunning(const char *program);
 int ReadPendingCalibration(const char *program, PendingCalibration &pending);
 int ReadConfirmedData(const char *program, FileBytes &data);
 
-// Replaces the record whole; 0 or an errno. The lock must be held.
+// Replaces the record whole; 0 or an errno. The lock must be held, and the
+// pending record names this process as the one whose check it is.
 int WritePendingCalibration(const char *program, const PendingCalibration &pending);
 int WriteConfirmedData(const char *program, const FileBytes &data);
+
+// Forgets the calibration last confirmed, as if none ever was; 0, or an
+// errno (ENOENT is none). The lock must be held.
+int ForgetConfirmedData(const char *program);
 
 // Removes the pending record; 0, or an errno (ENOENT is none).
 int RemovePendingCalibration(const char *program);

@@ -41,3 +41,37 @@ bool WriteUdevRule(std::FILE *out, const UdevRuleFor &rule, const Transformation
     std::fprintf(out, ", ENV{LIBINPUT_CALIBRATION_MATRIX}=\"%s\"\n", numbers);
     return true;
 }
+
+namespace {
+
+// The matches of the rule's line: from its ACTION to where its matrix is
+// given; false where there is no such line.
+bool Matches(const char *text, std::size_t length, const char *&matches, std::size_t &size) {
+    static const char action[] = "ACTION!=";
+    static const char matrix[] = ", ENV{LIBINPUT_CALIBRATION_MATRIX}=";
+    for (std::size_t at = 0; at < length;) {
+        const void *stop = std::memchr(text + at, '\n', length - at);
+        const std::size_t end = stop ? static_cast<const char *>(stop) - text : length;
+        if (end - at > sizeof action - 1 &&
+            std::memcmp(text + at, action, sizeof action - 1) == 0) {
+            for (std::size_t i = at; i + sizeof matrix - 1 <= end; ++i)
+                if (std::memcmp(text + i, matrix, sizeof matrix - 1) == 0) {
+                    matches = text + at;
+                    size = i - at;
+                    return true;
+                }
+            return false;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SameUdevRuleMatch(const char *a, std::size_t aLength, const char *b, std::size_t bLength) {
+    const char *first, *second;
+    std::size_t firstSize, secondSize;
+    return Matches(a, aLength, first, firstSize) && Matches(b, bLength, second, secondSize) &&
+           firstSize == secondSize && std::memcmp(first, second, firstSize) == 0;
+}

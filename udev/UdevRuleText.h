@@ -34,3 +34,7 @@ struct UdevRuleFor {
 // Returns false, writing nothing, where any of those cannot stand in the
 // rule, or the matrix cannot be written as libinput reads it.
 bool WriteUdevRule(std::FILE *out, const UdevRuleFor &rule, const TransformationMatrix &matrix);
+
+// Whether two rules (as WriteUdevRule writes them) are for the same device:
+// the same matches before the matrix. False where either has none.
+bool SameUdevRuleMatch(const char *a, std::size_t aLength, const char *b, std::size_t bLength);

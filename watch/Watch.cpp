@@ -30,7 +30,8 @@ enum Change : unsigned {
     LayoutMoved = 2,
     PanelCame = 4,
     DataFileMoved = 8,
-    CheckMoved = 16, // a check began or ended
+    CheckMoved = 16,     // a check began or ended
+    ConfirmedMoved = 32, // another calibration was confirmed
 };
 
 // How long a burst of events may pause and still be one burst: one xrandr
@@ -50,8 +51,9 @@ struct Watched {
     Display *d;
     const ApplyOptions &options;
     DataFileWatch file;
-    DataFileWatch check; // the record a check keeps while it runs
-    int xinput;          // XInput's request code, which its events carry
+    DataFileWatch check;     // the record a check keeps while it runs
+    DataFileWatch confirmed; // the record of the calibration confirmed
+    int xinput;              // XInput's request code, which its events carry
     RandR randr;
     Arrivals arrivals;
 };
@@ -154,13 +156,15 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
             changes |= DataFileMoved;
         if (w.check.fd >= 0 && DataFileChanged(w.check))
             changes |= CheckMoved;
+        if (w.confirmed.fd >= 0 && DataFileChanged(w.confirmed))
+            changes |= ConfirmedMoved;
         if (w.arrivals.count > arrivalsBefore || w.arrivals.more != moreBefore)
             changes |= PanelCame;
         if (changes || waited)
             return changes;
-        pollfd fds[3] = {{ConnectionNumber(w.d), POLLIN, 0}};
+        pollfd fds[4] = {{ConnectionNumber(w.d), POLLIN, 0}};
         int count = 1;
-        for (const DataFileWatch *watch : {&w.file, &w.check})
+        for (const DataFileWatch *watch : {&w.file, &w.check, &w.confirmed})
             if (watch->fd >= 0)
                 fds[count++] = {watch->fd, POLLIN, 0};
         int polled = WaitForChanges(fds, count, timeoutMs);
@@ -198,7 +202,8 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
                    {LayoutMoved, "the layout changed"},
                    {PanelCame, "the panel came"},
                    {DataFileMoved, "the data file changed"},
-                   {CheckMoved, "a check began or ended"}};
+                   {CheckMoved, "a check began or ended"},
+                   {ConfirmedMoved, "the calibration confirmed changed"}};
     std::size_t used = 0;
     text[0] = '\0';
     for (const auto &reason : reasons)
@@ -211,7 +216,7 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
 
 void Watch(Display *d, const ApplyOptions &options) {
     EndOnSessionSignals();
-    Watched w{d, options, {}, {}, 0, {}, {{}, 0, false}};
+    Watched w{d, options, {}, {}, {}, 0, {}, {{}, 0, false}};
     int event, error;
     XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
     w.randr.present =
@@ -223,6 +228,8 @@ void Watch(Display *d, const ApplyOptions &options) {
                 std::strerror(errno));
         // A check has the panel while it runs: applied again once it ends.
         StartDataFileWatch(w.check, PendingRecordPathOf(*options.profile).text);
+        // Confirmed without a data file's change: adopted as it is.
+        StartDataFileWatch(w.confirmed, ConfirmedRecordPathOf(*options.profile).text);
     }
     // Heard of from now on, before the first application: nothing falls
     // between it and the watching.

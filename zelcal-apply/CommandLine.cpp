@@ -17,6 +17,7 @@ void PrintUsage(std::FILE *out) {
                  "       %s --udev [-d NAME|NODE] [-o NAME] [-v] [-c] PROGRAM\n"
                  "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
                  "       %s [--udev] --check [-t SECONDS] PROGRAM\n"
+                 "       %s [--udev] --adopt [-d NAME|ID|NODE] [-o NAME] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
                  "of PROGRAM (%s), mapping the panel onto its monitor;\n"
@@ -37,8 +38,11 @@ void PrintUsage(std::FILE *out) {
                  "  -k, --check           keep or put back what the last application set, as a\n"
                  "                        touch on the cross says\n"
                  "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
+                 "  -A, --adopt           as root: take the data file as confirmed, without a\n"
+                 "                        check, and keep it: for a calibration measured\n"
+                 "                        elsewhere and put in place by an administrator\n"
                  "  -h, --help            print this summary\n",
-                 Me, Me, Me, Me, Me, Me, ProgramNames());
+                 Me, Me, Me, Me, Me, Me, Me, ProgramNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -52,7 +56,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrwuRkt:h";
+constexpr const char *OptionString = ":d:o:cvrwuRkt:Ah";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -86,6 +90,7 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
                                          {"remove", no_argument, nullptr, 'R'},
                                          {"check", no_argument, nullptr, 'k'},
                                          {"check-time", required_argument, nullptr, 't'},
+                                         {"adopt", no_argument, nullptr, 'A'},
                                          {"help", no_argument, nullptr, 'h'},
                                          {nullptr, 0, nullptr, 0}};
     ApplyOptions options;
@@ -128,6 +133,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
                         optarg);
             break;
         }
+        case 'A':
+            options.adopt = true;
+            break;
         case 'h':
             PrintUsage(stdout);
             FinishStandardOutput(standardOutputOpen);
@@ -168,6 +176,11 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         Misused("--remove goes with --udev only");
     if (options.remove && (options.printConfig || options.output))
         Misused("--remove takes neither --print-config nor --output");
+    // A calibration taken as it is is applied once, and shows no check.
+    if (options.adopt &&
+        (options.watch || options.printConfig || options.reset || options.remove || options.check))
+        Misused("--adopt goes with none of --watch, --print-config, --reset, --remove and "
+                "--check");
     // A check is of a calibration applied once, as it is.
     if (options.check && (options.watch || options.printConfig || options.reset || options.remove))
         Misused("--check goes with none of --watch, --print-config, --reset and --remove");

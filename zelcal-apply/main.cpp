@@ -9,7 +9,8 @@
 #include "apply/OneShotApplication.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
-#include "confirm/CheckedApplication.h"
+#include "confirm/Adoption.h"
+#include "confirm/OneShotCheck.h"
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
@@ -42,6 +43,9 @@ int main(int argc, char **argv) {
     // A rule is removed without a display: the compositor may be gone.
     if (options.remove)
         RemoveUdevRule(options, standardOutputOpen);
+    // One measured elsewhere is taken as it is, where root says so.
+    if (options.adopt)
+        AdoptCalibration(options, standardOutputOpen);
     // A calibration applied once is kept only once a touch confirms it.
     if (!options.watch && !options.printConfig && !options.reset)
         ApplyChecked(options, standardOutputOpen);

@@ -9,7 +9,11 @@
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
 #include "check/TouchCheck.h"
-#include "confirm/CheckedApplication.h"
+#include "confirm/CheckBegin.h"
+#include "confirm/CheckEnding.h"
+#include "confirm/CheckGuard.h"
+#include "confirm/CheckStart.h"
+#include "confirm/OneShotCheck.h"
 #include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
 

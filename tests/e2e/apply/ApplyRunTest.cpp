@@ -49,7 +49,7 @@ TEST_P(ApplyTest, RawReadingsLandWhereTheDataFileMapsThem) {
     const ApplyCase &c = GetParam();
     UseServer(1024, 768, {TenBitPanel});
     if (c.file)
-        WriteWholeFile(DataPath("zelcalpu"), c.file);
+        WriteConfirmedDataFile("zelcalpu", c.file);
     std::string err;
     ProgramEnd end = Apply({"zelcalpu"}, &err);
     ASSERT_TRUE(end.exited);
@@ -88,7 +88,7 @@ using ApplyRunTest = RealPanelFixture;
 // range 0 to 1023 over 1024 units.
 TEST_F(ApplyRunTest, ResetSetsTheIdentity) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
     ASSERT_NE(MatrixOf(TenBitPanel.name), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 
@@ -127,7 +127,7 @@ TEST_F(ApplyRunTest, ARefusedDataFileLeavesTheDeviceAsItWas) {
     };
     // clang-format on
     for (const auto &c : cases) {
-        WriteWholeFile(path, "40 990 60 980 0");
+        WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
         ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
         const std::vector<float> before = MatrixOf(TenBitPanel.name);
         ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
@@ -156,7 +156,7 @@ TEST_F(ApplyRunTest, ARefusedDataFileLeavesTheDeviceAsItWas) {
 // cut short would lose the calibration at the next restart.
 TEST_F(ApplyRunTest, AConfigurationThatCannotBeWrittenFails) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "41 1000 73 993 1");
+    WriteConfirmedDataFile("zelcalpu", "41 1000 73 993 1");
     // clang-format off
     const struct {
         const char *output;
@@ -184,7 +184,7 @@ TEST_F(ApplyRunTest, AConfigurationThatCannotBeWrittenFails) {
 // freshly started server, gives the same mapping without any run.
 TEST_F(ApplyRunTest, ThePrintedConfigurationGivesTheSameMappingAtServerStart) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "41 1000 73 993 1");
+    WriteConfirmedDataFile("zelcalpu", "41 1000 73 993 1");
     const std::vector<float> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
     ASSERT_EQ(Apply({"--reset"}).status, 0);
     std::string err, config;
@@ -215,7 +215,7 @@ TEST_F(ApplyRunTest, WithTwoPanelsOneMustBeNamed) {
     const PanelModel a{"Panel A", 1023, 1023, ""};
     const PanelModel b{"Panel B", 1023, 1023, ""};
     UseOwnServer(1024, 768, {a, b});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     const std::vector<float> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
     std::string err;
@@ -275,7 +275,7 @@ TEST_F(ApplyRunTest, NamesFromTheServerAreTakenAtTheirWord) {
     const PanelModel tab{"Tab\tpanel", 1023, 1023, ""};            // id 9
     const PanelModel evil{"Evil\x1b]0;owned\x07", 1023, 1023, ""}; // id 10
     UseOwnServer(1024, 768, {panelA, six, bar, tab, evil});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     // clang-format off
     const struct {
         std::vector<std::string> arguments;
@@ -312,7 +312,7 @@ TEST_F(ApplyRunTest, NamesFromTheServerAreTakenAtTheirWord) {
 // with the command that mends it.
 TEST_F(ApplyRunTest, ADisabledOrFloatingPanelIsCalledSo) {
     UseOwnServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     const int id = DeviceId(TenBitPanel.name);
     const std::string ids = std::to_string(id);
     const std::string named = "zelcal-apply: '" + TenBitPanel.name + "' (id " + ids + ") ";
@@ -355,7 +355,7 @@ TEST_F(ApplyRunTest, ADisabledOrFloatingPanelIsCalledSo) {
 // changes nothing, and the message names what it can have.
 TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
     UseOwnServer(1024, 768, {TenBitPanel}, 2048);
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     const std::string one = "candidates: DUMMY0 1024x768+0+0 (primary); outputs: DUMMY0";
     const std::string two =
         "candidates: DUMMY0 1024x768+0+0 (primary), DUMMY1 800x600+1024+0; outputs: DUMMY0, DUMMY1";
@@ -432,7 +432,7 @@ TEST_F(ApplyRunTest, TheMonitorIsNamedAndAnUnknownOrInactiveOneRefused) {
 // The panel goes while zelcal-apply works on it: one line, not Xlib's six.
 TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ApplyRun run = ApplyPreloaded(ZELCAL_GONE_DEVICE, {"zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
@@ -455,7 +455,7 @@ TEST_F(ApplyRunTest, AnXErrorIsOneLine) {
 // panel's: the record would name a mapping that was never made.
 TEST_F(ApplyRunTest, AMappingNeverMadeIsNotRecorded) {
     UseOwnServer(1024, 768, {TenBitPanel}, 2048);
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ASSERT_TRUE(AddMonitor(*server, "DUMMY1", 800, 600, "--right-of DUMMY0"));
     ASSERT_EQ(Apply({"--output", "DUMMY0", "zelcalpu"}).status, 0);
     ASSERT_EQ(RecordedMonitor("zelcalpu"), "DUMMY0");
@@ -469,7 +469,7 @@ TEST_F(ApplyRunTest, AMappingNeverMadeIsNotRecorded) {
 // report of several.
 TEST_F(ApplyRunTest, LosingTheServerIsOneLine) {
     UseOwnServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ProgramOptions options;
     options.display = server->display;
     options.arguments = {"zelcalpu"};
@@ -501,7 +501,7 @@ TEST_F(ApplyRunTest, LosingTheServerIsOneLine) {
 // makes every device seem: said so, and nothing set.
 TEST_F(ApplyRunTest, ADeviceWithoutAMatrixIsRefused) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ASSERT_EQ(Apply({"--reset"}).status, 0);
     ApplyRun run = ApplyPreloaded(ZELCAL_NO_MATRIX, {"zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);

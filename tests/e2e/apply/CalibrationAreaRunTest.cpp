@@ -92,7 +92,7 @@ TEST_P(LayoutTest, BothProgramsTakeTheSameArea) {
         return;
     // Flagged: the run writes nothing, so no mapping need be in effect for
     // it, and the area it takes is the rule's own.
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 1");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 1");
 
     // The program first: zelcal-apply records where it maps the panel,
     // which the program would follow from then on.
@@ -173,7 +173,7 @@ TEST_F(CalibrationAreaFixture, EveryMonitorCountsHoweverMany) {
         ASSERT_TRUE(Xrandr(*server, "--setmonitor M" + std::to_string(i) + " 70/18x70/18+" + place +
                                         " none"));
     }
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 1");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 1");
     std::string err;
     ASSERT_EQ(Apply({"--output", "M69", "zelcalpu"}, &err).status, 0) << err;
     const ScreenArea m69{64 + 9 * 75, 64 + 5 * 100, 70, 70};

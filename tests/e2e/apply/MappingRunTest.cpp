@@ -130,7 +130,7 @@ TEST_P(MappingStartTest, AnotherMappingIsSaidBeforeTheFirstCross) {
     const StartCase &c = GetParam();
     UseOwnServer(1024, 768, {TenBitPanel});
     if (c.file)
-        WriteWholeFile(DataPath("zelcalpu"), c.file);
+        WriteConfirmedDataFile("zelcalpu", c.file);
     c.before(*this);
     if (HasFatalFailure())
         return;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Mappings, MappingStartTest, ::testing::Values(
 // data file assumes: the program goes on.
 TEST_F(MappingRunTest, ThePrintedConfigurationAtServerStartIsTheDataFilesMapping) {
     UseOwnServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     std::string err, config;
     ASSERT_EQ(Apply({"--print-config", "zelcalpu"}, &err, &config).status, 0) << err;
     std::size_t option = config.find("\tOption \"TransformationMatrix\"");
@@ -191,7 +191,7 @@ TEST_F(MappingRunTest, ThePrintedConfigurationAtServerStartIsTheDataFilesMapping
 TEST_F(MappingRunTest, OfTwoPanelsTheRecordedOneIsCheckedAndNamed) {
     UseOwnServer(1024, 768, {TenBitPanel, SecondPanel});
     const int second = DeviceId(SecondPanel.name);
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyOrFail({"--device", std::to_string(second), "zelcalpu"});
     // The other panel's mapping is none of the run's business.
     SetMatrix(Identity);
@@ -221,12 +221,12 @@ TEST_F(MappingRunTest, ATouchThroughOnePanelIsNeverCombinedWithOneThroughAnother
     UseOwnServer(1024, 768, {TenBitPanel, SecondPanel});
     const ScreenArea whole{0, 0, 1024, 768};
     const std::string data = DataPath("zelcalpu");
-    WriteWholeFile(data, OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyOrFail({"--device", SecondPanel.name, "zelcalpu"});
     const std::string undisturbed = CalibrateOn(whole, "through-the-second", 1);
     ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
 
-    WriteWholeFile(data, OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyOrFail({"--device", TenBitPanel.name, "zelcalpu"});
     StartProgram("zelcalpu");
     ASSERT_TRUE(Shows(whole, 0, "through-the-first"));
@@ -252,13 +252,8 @@ class MidRunTest : public MappingRunTest, public ::testing::WithParamInterface<M
         ASSERT_FALSE(AddMode(*server, "DUMMY1", width, height).empty());
     }
     void Set(const std::vector<float> &values) { SetMatrix(values); }
-    // Another data file, written as one already confirmed: the records
-    // forgotten first, for a watcher may read them as soon as the file is
-    // there.
-    void Write(const char *text) {
-        ForgetConfirmations();
-        WriteWholeFile(DataPath("zelcalpu"), text);
-    }
+    // Another data file, written as one a check confirmed.
+    void Write(const char *text) { WriteConfirmedDataFile("zelcalpu", text); }
 };
 
 // What changes between the two touches of a run on DUMMY0, beside which
@@ -293,7 +288,7 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
     c.final(*this);
     if (HasFatalFailure())
         return;
-    WriteWholeFile(data, c.finalFile);
+    WriteConfirmedDataFile("zelcalpu", c.finalFile);
     ApplyOrFail({"--output", "DUMMY0", "zelcalpu"});
     const std::string undisturbed = CalibrateOn(dummy0, "undisturbed");
     ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
@@ -301,8 +296,7 @@ TEST_P(MidRunTest, ATouchBeforeAChangeIsNeverCombinedWithOneAfter) {
     // Disturbed: from the first layout, the change between the touches, on
     // a machine where the file the test writes is the one confirmed.
     ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode zelcal800x600 --right-of DUMMY0"));
-    ForgetConfirmations();
-    WriteWholeFile(data, OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyOrFail({"zelcalpu"});
     if (c.watcher)
         StartWatcher({"--watch", "zelcalpu"});

@@ -7,6 +7,7 @@
 #include "harness/VirtualScreen.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
+#include "state/CalibrationRecord.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -58,7 +60,8 @@ void RealPanelFixture::SetUp() {
     // Every test starts on a machine where nothing was calibrated, applied
     // or confirmed yet; the rules a reboot forgets have no folder, as on a
     // stock Debian, where nothing makes /run/udev/rules.d.
-    for (const std::string &dir : {SandboxDir(), SandboxPath("state"), SandboxPath("xorg.conf.d")}) {
+    for (const std::string &dir :
+         {SandboxDir(), SandboxPath("state"), SandboxPath("xorg.conf.d")}) {
         std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
@@ -362,8 +365,9 @@ bool RealPanelFixture::WaitsIn(
 bool RealPanelFixture::WaitsInPoll(std::string &call) {
     return WaitsIn(call, [](const std::string &number, const std::string &count,
                             const std::string &timeout) {
-        // The X connection, the data file's watch and the check's.
-        return count == "0x3" &&
+        // The X connection, the data file's watch, the check's and the
+        // confirmed calibration's.
+        return count == "0x4" &&
                ((number == "7" && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
                 (number == "271" && timeout == "0x0"));
     });
@@ -389,11 +393,6 @@ std::string RealPanelFixture::SandboxDir() {
     return ZELCAL_SANDBOX_ETC;
 }
 
-void RealPanelFixture::ForgetConfirmations() {
-    std::string command = "rm -rf '" + SandboxPath("state") + "'/*";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
 std::string RealPanelFixture::SandboxPath(const std::string &name) {
     const std::string etc = ZELCAL_SANDBOX_ETC;
     return etc.substr(0, etc.rfind('/')) + "/" + name;
@@ -401,4 +400,46 @@ std::string RealPanelFixture::SandboxPath(const std::string &name) {
 
 std::string RealPanelFixture::DataPath(const std::string &program) {
     return SandboxDir() + (program == "zelcals" ? "/ZeltDataS" : "/ZeltDataP");
+}
+
+namespace {
+
+// Whole at once, as the product writes it: a watcher may read it the moment
+// it is there.
+void ReplaceWholeFile(const std::string &path, const std::string &bytes) {
+    WriteWholeFile(path + ".new", bytes);
+    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0) << path;
+}
+
+void RecordConfirmed(const std::string &path, const FileBytes &data) {
+    char *record = nullptr;
+    std::size_t size = 0;
+    std::FILE *out = open_memstream(&record, &size);
+    WriteConfirmedRecord(out, data);
+    std::fclose(out);
+    ReplaceWholeFile(path, std::string(record, size));
+    std::free(record);
+}
+
+} // namespace
+
+void RealPanelFixture::WriteConfirmedDataFile(const std::string &program, const std::string &text) {
+    FileBytes data;
+    data.present = true;
+    data.size = text.size();
+    std::memcpy(data.bytes, text.data(), text.size());
+    RecordConfirmed(SandboxPath("state") + "/" + program + ".confirmed", data);
+    ReplaceWholeFile(DataPath(program), text);
+}
+
+void RealPanelFixture::ConfirmDataFile(const std::string &program) {
+    FileBytes data;
+    std::ifstream in(DataPath(program), std::ios::binary);
+    if (in) {
+        const std::string text = ReadWholeFile(DataPath(program));
+        data.present = true;
+        data.size = text.size();
+        std::memcpy(data.bytes, text.data(), text.size());
+    }
+    RecordConfirmed(SandboxPath("state") + "/" + program + ".confirmed", data);
 }

@@ -125,15 +125,18 @@ class RealPanelFixture : public ::testing::Test {
     const VirtualScreen *UseOwnXvfb(int width, int height);
 
     static std::string SandboxDir();
-    // Forgets every calibration confirmed so far: the data file a test
-    // writes next is taken as it is, as on a machine where none was ever
-    // checked.
-    static void ForgetConfirmations();
+
     // The sandbox's other folders, beside the data files' ("state",
     // "xorg.conf.d", "run-rules.d"), as the tests' copy of zelcal-apply has
     // them.
     static std::string SandboxPath(const std::string &name);
     static std::string DataPath(const std::string &program);
+    // The data file of `program` holding `text`, as an earlier check kept
+    // it: its record says it is the calibration confirmed.
+    static void WriteConfirmedDataFile(const std::string &program, const std::string &text);
+    // The data file of `program` as it is now (none where there is none),
+    // recorded as confirmed, as a check that keeps it leaves it.
+    static void ConfirmDataFile(const std::string &program);
 
     // How a finger touches screen pixel (x, y) for real, through the test's
     // panel: what confirms a new calibration where zelcal-apply shows its

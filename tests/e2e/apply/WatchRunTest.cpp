@@ -21,7 +21,23 @@ namespace {
 const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
 const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-using WatchRunTest = RealPanelFixture;
+class WatchRunTest : public RealPanelFixture {
+  protected:
+    // The data file changed by `change`, as a calibration program changes
+    // it: the watcher says it keeps the one confirmed in effect; then the
+    // new one confirmed, as a check that keeps it leaves it.
+    void Unconfirmed(const std::function<void()> &change) {
+        const std::size_t said = Lines(StandardError(watcher)).size();
+        change();
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<std::string> lines = Lines(StandardError(watcher));
+            return lines.size() > said &&
+                   lines.back().find("holds a calibration no touch has confirmed yet") !=
+                       std::string::npos;
+        })) << StandardError(watcher);
+        ConfirmDataFile("zelcalpu");
+    }
+};
 
 struct Step {
     const char *what;
@@ -42,7 +58,7 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
     const std::string path = DataPath("zelcalpu");
     const std::string elsewhere = SandboxDir() + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-    WriteWholeFile(path, "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     // The mode first, so that turning the monitor on is one xrandr call.
     const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
     ASSERT_FALSE(mode.empty());
@@ -68,27 +84,38 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
              AttachDevice(id);
          },
          "the panel came", false},
-        {"the data file replaced by a rename",
+        // The data file changed as a calibration program changes it: heard
+        // of, and the one confirmed kept in effect, until a check confirms
+        // the new one.
+        {"the data file replaced by a rename, then confirmed",
          [&] {
-             WriteWholeFile(path + ".new", "50 980 50 990 0");
-             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+             Unconfirmed([&] {
+                 WriteWholeFile(path + ".new", "50 980 50 990 0");
+                 ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+             });
          },
-         "the data file changed"},
-        {"the data file rewritten in place", [&] { WriteWholeFile(path, "30 1000 70 970 0"); },
-         "the data file changed"},
+         "the calibration confirmed changed"},
+        {"the data file rewritten in place, then confirmed",
+         [&] { Unconfirmed([&] { WriteWholeFile(path, "30 1000 70 970 0"); }); },
+         "the calibration confirmed changed"},
         {"the data file rewritten as it was", [&] { WriteWholeFile(path, "30 1000 70 970 0"); },
          "the data file changed", false, "kept"},
-        {"the data file removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); },
-         "the data file changed"},
-        {"the data file made a link to a file elsewhere",
+        {"the data file removed, then confirmed",
+         [&] { Unconfirmed([&] { ASSERT_EQ(unlink(path.c_str()), 0); }); },
+         "the calibration confirmed changed"},
+        {"the data file made a link to a file elsewhere, then confirmed",
          [&] {
-             WriteWholeFile(elsewhere + "/ZeltDataP", "35 995 45 985 0");
-             ASSERT_EQ(symlink((elsewhere + "/ZeltDataP").c_str(), path.c_str()), 0);
+             Unconfirmed([&] {
+                 WriteWholeFile(elsewhere + "/ZeltDataP", "35 995 45 985 0");
+                 ASSERT_EQ(symlink((elsewhere + "/ZeltDataP").c_str(), path.c_str()), 0);
+             });
          },
-         "the data file changed"},
-        {"the file the link leads to rewritten",
-         [&] { WriteWholeFile(elsewhere + "/ZeltDataP", "20 1010 30 1000 0"); },
-         "the data file changed"},
+         "the calibration confirmed changed"},
+        {"the file the link leads to rewritten, then confirmed",
+         [&] {
+             Unconfirmed([&] { WriteWholeFile(elsewhere + "/ZeltDataP", "20 1010 30 1000 0"); });
+         },
+         "the calibration confirmed changed"},
     };
     // How fast the events of one change arrive is the machine's business: a
     // burst may come in two parts, the second leading to a second
@@ -124,10 +151,15 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
         // The late part of the step before, then this step's lines.
         const std::string now = std::string("zelcal-apply: ") + step.why + ": ";
         const std::string late = std::string("zelcal-apply: ") + previousWhy + ": kept matrix ";
+        const std::string heardUnconfirmed = "zelcal-apply: the data file changed: kept matrix ";
         bool reached = false;
         for (std::size_t k = consumed; k < lines.size(); ++k) {
             reached = reached || lines[k].rfind(now, 0) == 0;
-            EXPECT_TRUE(lines[k].rfind(now, 0) == 0 || (!reached && lines[k].rfind(late, 0) == 0))
+            // Where the data file changed before it was confirmed, the
+            // watcher kept the confirmed one in effect meanwhile.
+            const bool keptUnconfirmed = !reached && lines[k].rfind(heardUnconfirmed, 0) == 0;
+            EXPECT_TRUE(lines[k].rfind(now, 0) == 0 || (!reached && lines[k].rfind(late, 0) == 0) ||
+                        keptUnconfirmed)
                 << lines[k];
             if (std::string(step.did) == "kept") {
                 EXPECT_EQ(lines[k].find(": set matrix "), std::string::npos) << lines[k];
@@ -144,7 +176,13 @@ TEST_F(WatchRunTest, OneWatcherKeepsThePanelMappedThroughEveryChange) {
     for (const std::string &line : Lines(StandardOutput(watcher)))
         sets += line.find(": set matrix ") != std::string::npos;
     EXPECT_GE(sets, setSteps) << StandardOutput(watcher);
-    EXPECT_EQ(StandardError(watcher), "");
+    for (const std::string &line : Lines(StandardError(watcher)))
+        EXPECT_EQ(line.rfind("zelcal-apply: " + path +
+                                 " holds a calibration no touch has "
+                                 "confirmed yet: the confirmed one stays in effect",
+                             0),
+                  0u)
+            << line;
 }
 
 // The way to the data file as users lay it out, and a change of it the
@@ -163,9 +201,11 @@ void PrintTo(const WayCase &c, std::ostream *os) {
 
 class WatchedWayTest : public WatchRunTest, public ::testing::WithParamInterface<WayCase> {};
 
-// Whatever the way to the data file, a change anywhere along it is applied,
-// and nothing is said but what was applied.
-TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsApplied) {
+// Whatever the way to the data file, a change anywhere along it is heard:
+// the watcher says the data file holds a calibration no touch confirmed,
+// and keeps the confirmed one in effect; once a check confirms the new one,
+// it is applied.
+TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsHeard) {
     const WayCase &c = GetParam();
     UseServer(1024, 768, {TenBitPanel});
     const std::string etc = SandboxDir();
@@ -174,18 +214,19 @@ TEST_P(WatchedWayTest, AChangeAnywhereOnTheWayIsApplied) {
     c.lay(etc, other);
     if (HasFatalFailure())
         return;
+    ConfirmDataFile("zelcalpu");
     StartWatcher({"--watch", "-v", "zelcalpu"});
     ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     ASSERT_EQ(SaidLines(1).size(), 1u);
     const std::vector<float> before = MatrixOf(TenBitPanel.name);
-    c.change(etc, other);
+    Unconfirmed([&] { c.change(etc, other); });
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(WaitFor([&] { return MatrixOf(TenBitPanel.name) != before; }))
         << StandardOutput(watcher);
     EXPECT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     EXPECT_EQ(Stop().status, 0);
-    EXPECT_EQ(StandardError(watcher), "");
+    EXPECT_EQ(Lines(StandardError(watcher)).size(), 1u) << StandardError(watcher);
     ASSERT_EQ(std::system(("rm -rf '" + other + "'").c_str()), 0);
 }
 
@@ -232,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WatchedWayTest, ::testing::Values(
 // goes back when the monitor does; for the watcher and for a one-shot run.
 TEST_F(WatchRunTest, TheChosenMonitorComesBackWithThePanel) {
     UseOwnServer(1024, 768, {TenBitPanel}, 2400);
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
     ASSERT_FALSE(mode.empty());
     ASSERT_TRUE(Xrandr(*server, "--output DUMMY1 --mode " + mode + " --right-of DUMMY0"));
@@ -266,7 +307,7 @@ TEST_F(WatchRunTest, TheChosenMonitorComesBackWithThePanel) {
 // --watch --reset keeps the mapping onto the monitor alone applied.
 TEST_F(WatchRunTest, WithResetItKeepsTheMappingAloneApplied) {
     UseOwnServer(1024, 768, {TenBitPanel}, 2400);
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     const std::string mode = AddMode(*server, "DUMMY1", 800, 600);
     ASSERT_FALSE(mode.empty());
     StartWatcher({"--watch", "-v", "--reset"});
@@ -301,7 +342,7 @@ TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
     const PanelModel a{"Panel A", 1023, 1023, ""};
     const PanelModel b{"Panel B", 1023, 1023, ""};
     UseOwnServer(1024, 768, {a, b});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     StartWatcher({"--watch", "-v", "--device", "Panel A", "zelcalpu"});
     ASSERT_TRUE(KeptUp({"--device", "Panel A", "zelcalpu"}, a.name));
     ASSERT_EQ(SaidLines(1).size(), 1u);
@@ -335,7 +376,7 @@ TEST_F(WatchRunTest, OnlyThePanelsOwnComingMovesItsMatrix) {
 // data file, with no timeout: no timer, no CPU.
 TEST_F(WatchRunTest, BetweenChangesItWaitsWithNoTimer) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     StartWatcher({"--watch", "-v", "zelcalpu"});
     ASSERT_EQ(SaidLines(1).size(), 1u);
     std::string call;
@@ -350,7 +391,7 @@ TEST_F(WatchRunTest, BetweenChangesItWaitsWithNoTimer) {
 TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
     UseServer(1024, 768, {TenBitPanel});
     const std::string path = DataPath("zelcalpu");
-    WriteWholeFile(path, "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     for (bool grabbed : {false, true}) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
             const std::string what =
@@ -360,9 +401,10 @@ TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
             if (grabbed) {
                 XGrabServer(dpy);
                 XSync(dpy, False);
-                // The watcher hears of the file and asks the server about it,
-                // which holds the question until the grab ends.
-                WriteWholeFile(path, "41 990 60 980 0");
+                // The watcher hears of the file, written again as it was, and
+                // asks the server about it, which holds the question until
+                // the grab ends.
+                WriteWholeFile(path, "40 990 60 980 0");
                 ASSERT_TRUE(WaitsOnTheServer(watcher)) << what;
             }
             ProgramEnd end = Stop(signal);
@@ -381,7 +423,7 @@ TEST_F(WatchRunTest, TheSessionsSignalsEndItWithStatus0) {
 // and one line, not Xlib's report.
 TEST_F(WatchRunTest, TheDisplayGoingAwayEndsItWithStatus0) {
     UseOwnServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     StartWatcher({"--watch", "zelcalpu"});
     ASSERT_TRUE(KeptUp({"zelcalpu"}, TenBitPanel.name));
     XCloseDisplay(dpy);
@@ -399,7 +441,7 @@ TEST_F(WatchRunTest, TheDisplayGoingAwayEndsItWithStatus0) {
 TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
     const VirtualScreen *xvfb = UseOwnXvfb(1024, 768);
     const std::string path = DataPath("zelcalpu");
-    WriteWholeFile(path, "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ProgramOptions options;
     options.display = xvfb->display;
     options.arguments = {"--watch", "zelcalpu"};
@@ -409,23 +451,33 @@ TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
     ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{noPanel});
     Display *xvfbDisplay = XOpenDisplay(xvfb->display.c_str());
     ASSERT_NE(xvfbDisplay, nullptr);
+    // Calibrations no touch confirmed, as a calibration program writes
+    // them: said once, as the problem is.
     for (const char *calibration : {"41 990 60 980 0", "42 990 60 980 0", "43 990 60 980 0"})
         HeardOf(xvfbDisplay, [&] { WriteWholeFile(path, calibration); });
     XCloseDisplay(xvfbDisplay);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    std::vector<std::string> lines = SaidLines(2, true);
-    ASSERT_EQ(lines.size(), 2u) << StandardError(watcher);
+    std::vector<std::string> lines = SaidLines(3, true);
+    ASSERT_EQ(lines.size(), 3u) << StandardError(watcher);
     EXPECT_EQ(lines[0], noPanel);
-    EXPECT_EQ(lines[1], "zelcal-apply: cannot read " + path + ": not a regular file; waiting");
+    EXPECT_EQ(lines[1].rfind("zelcal-apply: " + path +
+                                 " holds a calibration no touch has confirmed yet: the confirmed "
+                                 "one stays in effect",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], "zelcal-apply: cannot read " + path + ": not a regular file; waiting");
     EXPECT_EQ(Stop().status, 0);
-    EXPECT_EQ(Lines(StandardError(watcher)).size(), 2u) << StandardError(watcher);
+    EXPECT_EQ(Lines(StandardError(watcher)).size(), 3u) << StandardError(watcher);
 }
 
 // A problem that comes back after the matrix was applied is said again.
 TEST_F(WatchRunTest, AProblemThatComesBackIsSaidAgain) {
     UseServer(1024, 768, {TenBitPanel});
     const std::string path = DataPath("zelcalpu");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
+    ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     StartWatcher({"--watch", "-v", "zelcalpu"});
     const std::string unreadable =
@@ -444,7 +496,7 @@ TEST_F(WatchRunTest, AProblemThatComesBackIsSaidAgain) {
 // library makes every change: one line, and the watcher watches on.
 TEST_F(WatchRunTest, AnXErrorIsOneLineAndPasses) {
     UseServer(1024, 768, {TenBitPanel});
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     SetMatrix(TenBitPanel.name, Identity);
     ProgramOptions options;
     options.environment = Preloading(ZELCAL_GONE_DEVICE);
@@ -464,6 +516,8 @@ TEST_F(WatchRunTest, AnXErrorIsOneLineAndPasses) {
 TEST_F(WatchRunTest, AClosedStandardErrorDoesNotBreakIt) {
     UseOwnServer(1024, 768, {TenBitPanel});
     const std::string path = DataPath("zelcalpu");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
+    ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     ProgramOptions options;
     options.standardErrorClosed = true;

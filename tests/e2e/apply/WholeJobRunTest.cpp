@@ -169,7 +169,7 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     if (HasFatalFailure())
         return;
     const std::string dataPath = DataPath(c.profile.programName);
-    WriteWholeFile(dataPath, c.oldFile);
+    WriteConfirmedDataFile(c.profile.programName, c.oldFile);
     ApplyDataFile();
     int before = WorstLanding();
     std::printf("before calibration: %d px off at worst\n", before);
@@ -203,13 +203,14 @@ TEST_P(WholeJobTest, ACalibratedPanelLandsUnderTheFingerAndStaysThere) {
     EXPECT_LE(WorstLanding(), CalibratedBound) << "after a plain zelcal-apply";
 }
 
-// With a watcher running, nobody applies anything by hand: the calibration
-// program writes the data file and the pointer lands under the finger.
-TEST_P(WholeJobTest, AWatcherAppliesARecalibrationNobodyApplied) {
+// With a watcher running, a recalibration is never applied before its
+// check keeps it: the watcher says so and keeps the calibration confirmed
+// in effect, waits while the check runs, and applies the new one once kept.
+TEST_P(WholeJobTest, AWatcherAppliesARecalibrationOnlyOnceKept) {
     const Job &c = GetParam();
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath(c.profile.programName), c.oldFile);
+    WriteConfirmedDataFile(c.profile.programName, c.oldFile);
     StartWatcher(ApplyArguments({"--watch"}));
     ASSERT_TRUE(WaitFor(
         [&] { return MatrixOf("Zelcal test panel") == PrintedMatrix(ApplyArguments({})); }));
@@ -219,12 +220,28 @@ TEST_P(WholeJobTest, AWatcherAppliesARecalibrationNobodyApplied) {
     Calibrate(false);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor([&] { return MatrixOf("Zelcal test panel") != old; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return StandardError(watcher).find(" holds a calibration no touch has confirmed yet: the "
+                                           "confirmed one stays in effect") != std::string::npos;
+    })) << StandardError(watcher);
+    EXPECT_EQ(MatrixOf("Zelcal test panel"), old);
+
+    ApplyDataFile();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(MatrixOf("Zelcal test panel"), PrintedMatrix(ApplyArguments({})));
     int worst = WorstLanding();
-    std::printf("with the watcher, after a calibration: %s, %d px off at worst\n",
+    std::printf("with the watcher, after a calibration kept: %s, %d px off at worst\n",
                 ReadWholeFile(DataPath(c.profile.programName)).c_str(), worst);
     EXPECT_LE(worst, CalibratedBound);
+    // The panel coming again later: the watcher applies the one kept.
+    const std::vector<float> kept = MatrixOf("Zelcal test panel");
+    SetMatrix("Zelcal test panel", old);
+    const int id = DeviceId("Zelcal test panel");
+    FloatDevice(id);
+    AttachDevice(id);
+    EXPECT_TRUE(WaitFor([&] { return MatrixOf("Zelcal test panel") == kept; }))
+        << StandardOutput(watcher);
 }
 
 using FreshServerTest = WholeJobTest;

@@ -75,7 +75,7 @@ class ZelcalOnSway : public SwayFixture {
             return;
         MapPanel(1, Normal);
         area = OutputArea(1);
-        WriteWholeFile(DataPath(SwayProgram.programName), SwayOldCalibration);
+        WriteConfirmedDataFile(SwayProgram.programName, SwayOldCalibration);
         finger = [&](double x, double y) { Touch(x, y); };
         ApplyRule(SwayProgram.programName);
         if (HasFatalFailure())

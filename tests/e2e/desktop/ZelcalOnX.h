@@ -67,7 +67,7 @@ class ZelcalOnX : public KernelFixture {
         if (HasFatalFailure())
             return;
         ZelcalUsers();
-        WriteWholeFile(DataPath(old.programName), OldCalibration(old));
+        WriteConfirmedDataFile(old.programName, OldCalibration(old));
         std::string err;
         ASSERT_EQ(Apply({old.programName}, &err).status, 0) << err;
         oldMatrix = MatrixOf(model.name);

@@ -43,7 +43,7 @@ class CheckRunTest : public KernelFixture {
         UseKernelServer(setup);
         if (HasFatalFailure())
             return;
-        WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+        WriteConfirmedDataFile("zelcalpu", OldCalibration);
         std::string err;
         ASSERT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
         oldMatrix = MatrixOf(panel->model.name);

@@ -50,7 +50,7 @@ class KernelRunTest : public KernelFixture {
         UseKernelServer(Hotplug());
         if (HasFatalFailure())
             return;
-        WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+        WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
         StartWatcher(arguments);
     }
 };
@@ -63,7 +63,7 @@ TEST_F(KernelRunTest, APanelNamedLikeXwaylandsIsStillAPanel) {
     UseKernelServer(Hotplug());
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     std::string err;
     ASSERT_EQ(Apply({"--reset"}, &err).status, 0) << err;
     // The mapping alone is not the data file's: said before the first cross.
@@ -124,7 +124,7 @@ TEST_P(PrintedConfigTest, TheInstalledConfigurationHoldsAfterARestart) {
     UseKernelServer(Hotplug());
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
     Calibrate(PROFILE_10BIT, panel, Worn, Whole);
     if (HasFatalFailure())
@@ -151,7 +151,7 @@ TEST_F(KernelRunTest, ASecondFingerIsNoTouch) {
     if (HasFatalFailure())
         return;
     const std::string data = DataPath("zelcalpu");
-    WriteWholeFile(data, "40 990 60 980 0");
+    WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
     ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
     Calibrate(PROFILE_10BIT, panel, Worn, Whole);
     if (HasFatalFailure())

@@ -72,7 +72,7 @@ TEST_P(KernelWholeJobTest, ACalibratedPanelLandsUnderTheFinger) {
             RawY(c.range, y, area, panel.model.maxY));
     };
     const std::string dataPath = DataPath(c.profile.programName);
-    WriteWholeFile(dataPath, c.oldFile);
+    WriteConfirmedDataFile(c.profile.programName, c.oldFile);
     ApplyDataFile();
     if (HasFatalFailure())
         return;

@@ -44,7 +44,7 @@ class CheckOnSwayTest : public SwayFixture {
             Sway(arguments);
         }
         area = OutputArea(1);
-        WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+        WriteConfirmedDataFile("zelcalpu", OldCalibration);
         ApplyRule("zelcalpu");
         if (HasFatalFailure())
             return;

@@ -63,7 +63,7 @@ TEST_P(SwayWholeJobTest, ACalibrationOnXwaylandLandsUnderTheFinger) {
         << "the tests' model of sway's turn is wrong for " << c.transform.name;
 
     const std::string data = DataPath("zelcalpu");
-    WriteWholeFile(data, OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     // A new calibration is kept once a finger on its check's cross confirms
     // it.
     finger = [&](double x, double y) {
@@ -131,7 +131,7 @@ TEST_F(SwayRunTest, TheRuleHoldsAfterAReplugAndARestart) {
         FingerDown(*panel, rx, ry);
         FingerUp(*panel);
     };
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyRule("zelcalpu");
     CalibrateOnXwayland(PROFILE_10BIT, area, Normal, Worn);
     if (HasFatalFailure())
@@ -178,7 +178,7 @@ TEST_F(SwayRunTest, TheRuleInPlaceCountsOnceOnXAndTheFileHoldsUnderSway) {
         Tap(*panel, RawX(Worn, x, whole, panel->model.maxX),
             RawY(Worn, y, whole, panel->model.maxY));
     };
-    WriteWholeFile(data, OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     applyOnX({"zelcalpu"});
     Calibrate(PROFILE_10BIT, *panel, Worn, whole);
     if (HasFatalFailure())
@@ -291,7 +291,7 @@ TEST_F(SwayRunTest, AWatcherBeforeThePanelKnowsXwayland) {
     UseSway({{1024, 768}}, false);
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyRun run = ApplyOnXwayland({"--watch", "zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 1);
@@ -307,7 +307,7 @@ TEST_F(SwayRunTest, AWatcherAsksAgainWhenThePanelComes) {
     UseSway({}, false);
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ProgramOptions options;
     options.display = sway.display;
     options.arguments = {"--watch", "zelcalpu"};
@@ -334,7 +334,7 @@ TEST_F(SwayRunTest, OnTwoOutputsTheCommandThatChoosesIsOneXwaylandTakes) {
     UseSway({{1024, 768}, {800, 600}});
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     std::string first, second;
     OutputArea(1, &first);
     OutputArea(2, &second);
@@ -369,7 +369,7 @@ TEST_F(SwayRunTest, OnXwaylandAMatrixIsRefused) {
     UseSway({{1024, 768}});
     if (HasFatalFailure())
         return;
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     const std::string refusal =
         "zelcal-apply: this X server is Xwayland: the Wayland compositor owns the panel, and a "
         "matrix set here would calibrate nothing; calibrate it with: zelcal-apply --udev "

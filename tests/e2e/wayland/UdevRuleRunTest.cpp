@@ -72,7 +72,7 @@ TEST_F(UdevRuleTest, TwoIdenticalPanelsAreToldApartByTheirPort) {
     kiosk.phys = "usb-0000:00:14.0-2/input0";
     MockedTouchscreen &second = Plug(kiosk);
     const VirtualScreen *screen = UseOwnXvfb(1024, 768);
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
 
     const std::string several = "zelcal-apply: several devices could be meant, choose one with "
                                 "--device and its node: 'Kiosk Touch' (" +
@@ -170,7 +170,7 @@ TEST_F(UdevRuleTest, WhereUdevdRunsWhatThePanelHasIsReadBack) {
         return;
     MapPanel(1, Normal);
     PretendUdevdRuns();
-    WriteWholeFile(DataPath("zelcalpu"), OldCalibration);
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
     ApplyRun run = ApplyOn(sway.display, {"--udev", "zelcalpu"});
     ASSERT_TRUE(run.end && run.end->exited);
     EXPECT_EQ(run.end->status, 0) << run.err;

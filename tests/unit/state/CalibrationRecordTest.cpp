@@ -43,6 +43,7 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
     const float matrix[9] = {1.0677789f, 0, -0.0427528694f, 0, 1.11304343f, -0.0793478265f, 0,
                              0,          1};
     std::memcpy(pending.previousMatrix, matrix, sizeof matrix);
+    pending.holder = {4321, 987654321};
     const std::string record = Record([&](std::FILE *out) { WritePendingRecord(out, pending); });
 
     PendingCalibration back;
@@ -55,6 +56,8 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
     ASSERT_TRUE(back.hadMatrix);
     EXPECT_EQ(std::memcmp(back.previousMatrix, matrix, sizeof matrix), 0);
     EXPECT_STREQ(back.device, "");
+    EXPECT_EQ(back.holder.pid, 4321);
+    EXPECT_EQ(back.holder.started, 987654321u);
 
     PendingCalibration udev;
     udev.stack = Stack::Udev;
@@ -68,6 +71,7 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
     EXPECT_EQ(Text(back.previousKept), Text(udev.previousKept));
     EXPECT_STREQ(back.device, udev.device);
     EXPECT_FALSE(back.hadMatrix);
+    EXPECT_EQ(back.holder.pid, -1);
 
     // Any record cut short, or with anything after it, is none.
     for (std::size_t length = 0; length < record.size(); ++length)

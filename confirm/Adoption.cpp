@@ -1,0 +1,115 @@
+#include "Adoption.h"
+
+#include "CheckStart.h"
+#include "KeptFiles.h"
+#include "apply/Application.h"
+#include "apply/XErrorCatch.h"
+#include "apply/XInputVersion.h"
+#include "job/CalibrationSource.h"
+#include "job/Messages.h"
+#include "state/StateFolder.h"
+#include "text/DisplayNotOpened.h"
+#include "udev/UdevApplication.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Too large for the stack, and at file scope: a static within the function
+// would bring in the C++ runtime's guard.
+CheckStart start;
+CheckedCalibration leftOver;
+
+void Record(const char *program, const FileBytes &data) {
+    if (int error = WriteConfirmedData(program, data))
+        Fail("cannot write the record of %s in %s: %s", program, StateFolderPath(),
+             std::strerror(error));
+}
+
+// The rule kept, and the panel added again to take it, said in one line
+// that begins with `said`; false where anything stood in the way.
+bool KeepRule(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said) {
+    const PathBuffer rule = RulePathOf(*options.profile);
+    if (int error = WriteKeptRule(options, plan)) {
+        Say("cannot write %s: %s", rule.text, std::strerror(error));
+        FreeUdevPlan(plan);
+        return false;
+    }
+    RecordUdevMonitor(d, plan);
+    char others[2048];
+    TakeOthersOutOfEffect(*options.profile, Stack::Udev, others, sizeof others);
+    char done[12288];
+    std::snprintf(done, sizeof done, "%swrote %s%s%s", said, rule.text, others[0] ? " (" : "",
+                  others);
+    if (others[0])
+        std::snprintf(done + std::strlen(done), sizeof done - std::strlen(done), ")");
+    const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
+    FreeUdevPlan(plan);
+    return took;
+}
+
+} // namespace
+
+void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
+    const char *program = options.profile->programName;
+    const PathBuffer dataPath = DataFilePathOf(*options.profile);
+    ApplyProblem problem;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        Fail("%s", DisplayNotOpenedText().text);
+    CatchXErrors(false);
+    if (!options.udev) {
+        if (!HasXInput2(d))
+            Fail("the X server has no XInput 2");
+        if (ServerIsXwayland(d, options)) {
+            RefuseOnXwayland(options, problem);
+            Fail("%s", problem.text);
+        }
+    }
+    if (!StartChecking(d, options, start, leftOver, problem))
+        Fail("%s", problem.text);
+    if (start.note[0])
+        Say("%s", start.note);
+    if (!start.mayKeep)
+        Fail("only root may take %s as confirmed: as root, zelcal-apply --adopt %s%s",
+             dataPath.text, options.udev ? "--udev " : "", program);
+    Calibration calibration;
+    if (!ReadCalibration(options, calibration, problem))
+        Fail("%s", problem.text);
+
+    char said[PATH_MAX + 128];
+    std::snprintf(said, sizeof said, "took the calibration of %s as confirmed, without a check; ",
+                  dataPath.text);
+    if (options.udev) {
+        UdevPlan plan;
+        if (!PlanUdevRule(d, options, calibration, plan, problem))
+            Fail("%s", problem.text);
+        // Recorded first: from then on the watcher applies it, and what a
+        // restart reads is made to agree.
+        Record(program, start.now);
+        if (!KeepRule(d, options, plan, said))
+            std::exit(Failed);
+    } else {
+        char *text = nullptr;
+        std::size_t length = 0;
+        if (!KeptConfigurationText(d, options, calibration, text, length, problem))
+            Fail("%s", problem.text);
+        Record(program, start.now);
+        Application done;
+        if (!ApplyToPanel(d, options, calibration, nullptr, done, problem))
+            Fail("%s", problem.text);
+        char kept[PATH_MAX];
+        KeptPathOf(*options.profile, Stack::X, kept, sizeof kept);
+        if (int error = WriteKeptConfiguration(*options.profile, text, length))
+            Fail("cannot write %s: %s", kept, std::strerror(error));
+        std::free(text);
+        char others[2048];
+        TakeOthersOutOfEffect(*options.profile, Stack::X, others, sizeof others);
+        std::printf("%s: %swrote %s%s%s\n", Me, said, kept, others[0] ? "; " : "", others);
+    }
+    FinishStandardOutput(standardOutputOpen);
+    std::exit(Applied);
+}

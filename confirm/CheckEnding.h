@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CheckedCalibration.h"
+#include "check/CheckVerdict.h"
+#include "job/ApplyOptions.h"
+
+#include <X11/Xlib.h>
+#include <cstddef>
+
+// The two ends of a check.
+
+// Keeps it, for good: the xorg.conf.d file the configuration is printed as,
+// or the rule moved to /etc, and any other program's kept calibration of
+// the same panel taken out of effect; the data file recorded as confirmed,
+// the record of the check gone. Says what it wrote in `said`; false where
+// anything failed, the previous calibration being back then.
+bool KeepCheckedCalibration(Display *d, const ApplyOptions &options,
+                            CheckedCalibration &calibration, char *said, std::size_t size);
+
+// Where the check failed: the previous calibration back, and in `said` why
+// and what it did, with, for a rule, what may have overridden it.
+void RefuseCheckedCalibration(Display *d, const ApplyOptions &options,
+                              CheckedCalibration &calibration, const CheckOutcome &outcome,
+                              char *said, std::size_t size);

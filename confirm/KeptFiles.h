@@ -1,0 +1,37 @@
+#pragma once
+
+#include "job/ApplyOptions.h"
+#include "job/ApplyProblem.h"
+#include "job/CalibrationSource.h"
+#include "state/CalibrationRecord.h"
+#include "udev/UdevApplication.h"
+
+#include <X11/Xlib.h>
+#include <cstddef>
+
+// What keeps a calibration across a restart, for good: the xorg.conf.d
+// file on X, the rule in /etc/udev/rules.d for udev.
+
+// Where the program's is.
+const char *KeptPathOf(const PanelProfile &profile, Stack stack, char *path, std::size_t size);
+
+// The configuration zelcal-apply --print-config prints for `calibration`,
+// in `text` (`length` bytes, to be freed); false, with `problem`, where it
+// cannot be made (no panel, no monitor, a name that cannot stand in it).
+bool KeptConfigurationText(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                           char *&text, std::size_t &length, ApplyProblem &problem);
+
+// That text written atomically as the program's xorg.conf.d file, its
+// folder made where it is not there. 0 or an errno.
+int WriteKeptConfiguration(const PanelProfile &profile, const char *text, std::size_t length);
+
+// The rule of `plan` written into /etc, and the program's in /run gone.
+// 0 or an errno.
+int WriteKeptRule(const ApplyOptions &options, const UdevPlan &plan);
+
+// One panel, one kept calibration: the kept file of every other program
+// for the same panel as this program's (on `stack`) removed, and that
+// program's confirmed calibration forgotten with it, so that neither a
+// restart nor its watcher brings it back. Says in `said` what it removed
+// or could not ("" for nothing); false where one could not be removed.
+bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said, std::size_t size);
