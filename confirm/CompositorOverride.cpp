@@ -192,6 +192,6 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
         return;
     }
     std::snprintf(text, size,
-                  "a calibration matrix of the compositor's own may replace the rule's: see the "
-                  "README's table of compositors");
+                  "a calibration matrix of the compositor's own may replace the rule's: see "
+                  "COMPOSITORS in zelcal-apply(1)");
 }

@@ -15,7 +15,7 @@ const InputDevice *ChoosePanel(const DeviceList &list, const char *wanted, Apply
     case DeviceChoice::Chosen:
         return chosen;
     case DeviceChoice::NoneFound:
-        Refuse(problem, "no touch panel: no enabled absolute pointer device other than XTEST");
+        Refuse(problem, "no touch panel is connected");
         break;
     case DeviceChoice::Several:
         Refuse(problem, "several devices could be meant, choose one with --device: %s", candidates);

@@ -100,7 +100,7 @@ const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wante
     case KernelPanelChoice::Chosen:
         return chosen;
     case KernelPanelChoice::NoneFound:
-        Refuse(problem, "no touch panel: udev knows no touchscreen nor other absolute pointer");
+        Refuse(problem, "no touch panel is connected");
         break;
     case KernelPanelChoice::Several:
         Refuse(problem, "several devices could be meant, choose one with --device and its node: %s",

@@ -1,5 +1,6 @@
 #include "WholeJob.h"
 
+#include "ByHandCommands.h"
 #include "HelperLink.h"
 #include "PanelFinding.h"
 #include "RootAccess.h"
@@ -44,21 +45,6 @@ RootAccess rootAccess;
     End(Failed);
 }
 
-// The steps without polkit, as the README gives them.
-void CommandsInstead(const ApplyOptions &options, char *text, std::size_t size) {
-    const char *program = options.profile ? options.profile->programName : "PROGRAM";
-    const char *which = options.profile ? ""
-                                        : " (PROGRAM: zelcalpu for a 10-bit panel, zelcals "
-                                          "otherwise)";
-    if (options.udev)
-        std::snprintf(text, size,
-                      "xhost +si:localuser:root, then as root %s and zelcal-apply --udev %s, "
-                      "then xhost -si:localuser:root%s",
-                      program, program, which);
-    else
-        std::snprintf(text, size, "as root %s, then zelcal-apply %s%s", program, program, which);
-}
-
 // The answer's words after "ok "; fails on any other answer, or none.
 const char *Asked(const char *step, char *answer, std::size_t size) {
     if (!Step(helper, step, answer, size))
@@ -73,15 +59,15 @@ const char *Asked(const char *step, char *answer, std::size_t size) {
 
 void StartRootPart(ApplyOptions &options) {
     char said[8192];
-    char instead[512];
-    CommandsInstead(options, instead, sizeof instead);
+    char instead[1024];
+    ByHandCommands(options.profile, options.udev, instead, sizeof instead);
     switch (StartHelper(options, helper, said, sizeof said)) {
     case HelperStart::Ready:
         break;
     case HelperStart::NoPolkit:
-        Stop("there is no polkit here (pkexec) to ask for root; instead: %s", instead);
+        Stop("there is no polkit here (pkexec) to ask for root; instead, %s", instead);
     case HelperStart::NoAgent:
-        Stop("no polkit agent answers to ask for the password (no desktop session); instead: %s",
+        Stop("no polkit agent answers to ask for the password (no desktop session); instead, %s",
              instead);
     case HelperStart::Refused:
         Stop("authentication refused or cancelled: the calibration in effect stays as it was");

@@ -519,7 +519,7 @@ TEST_F(ApplyRunTest, WithoutATouchPanelOrADisplayItSaysSoAndFails) {
         std::string display;
         const char *message;
     } cases[] = {
-        {xvfb->display, "zelcal-apply: no touch panel: no enabled absolute pointer device other than XTEST\n"},
+        {xvfb->display, "zelcal-apply: no touch panel is connected\n"},
         {"", "zelcal-apply: cannot open display: DISPLAY is not set\n"},
         {":", "zelcal-apply: cannot open display :\n"},
     };

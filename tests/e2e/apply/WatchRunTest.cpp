@@ -446,8 +446,7 @@ TEST_F(WatchRunTest, WithNoPanelItWaitsAndSaysSoOnce) {
     options.display = xvfb->display;
     options.arguments = {"--watch", "zelcalpu"};
     watcher = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    const std::string noPanel = "zelcal-apply: no touch panel: no enabled absolute pointer device "
-                                "other than XTEST; waiting";
+    const std::string noPanel = "zelcal-apply: no touch panel is connected; waiting";
     ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{noPanel});
     Display *xvfbDisplay = XOpenDisplay(xvfb->display.c_str());
     ASSERT_NE(xvfbDisplay, nullptr);

@@ -114,7 +114,7 @@ TEST_F(ZelcalOnXTest, WithoutAPanelItSaysSoBeforeAnyPassword) {
     EXPECT_EQ(end.status, 1);
     const std::string said = StandardError(zelcal);
     EXPECT_EQ(said.rfind("zelcal: ", 0), 0u) << said;
-    EXPECT_NE(said.find("no touch"), std::string::npos) << said;
+    EXPECT_EQ(said, "zelcal: no touch panel is connected\n");
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(PasswordPrompts(zelcal), 0) << Said();
 }
@@ -179,8 +179,11 @@ TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(StandardError(zelcal),
               "zelcal: no polkit agent answers to ask for the password (no desktop session); "
-              "instead: as root PROGRAM, then zelcal-apply PROGRAM (PROGRAM: zelcalpu for a "
-              "10-bit panel, zelcals otherwise)\n")
+              "instead, from a terminal in this session: zelcal-apply PROGRAM; then as root: sed "
+              "-i --follow-symlinks 's/ 1$/ 0/' DATAFILE (where it is there); PROGRAM; "
+              "zelcal-apply PROGRAM (PROGRAM and DATAFILE: zelcalpu and " +
+                  DataPath("zelcalpu") + " for a 10-bit panel, zelcals and " + DataPath("zelcals") +
+                  " otherwise)\n")
         << Said();
     OldIsInEffect(PROFILE_10BIT);
 }

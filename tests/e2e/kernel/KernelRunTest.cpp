@@ -229,8 +229,7 @@ TEST_F(KernelRunTest, AWatcherAppliesAPanelFirstPluggedInLater) {
     if (HasFatalFailure())
         return;
     ASSERT_EQ(SaidLines(1, true),
-              std::vector<std::string>{"zelcal-apply: no touch panel: no enabled absolute "
-                                       "pointer device other than XTEST; waiting"});
+              std::vector<std::string>{"zelcal-apply: no touch panel is connected; waiting"});
     Plug(UsbPanel(), true);
     const std::string name = UsbPanel().name;
     ASSERT_GE(WaitForDevice(name), 0);
