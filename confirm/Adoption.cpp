@@ -29,28 +29,6 @@ void Record(const char *program, const FileBytes &data) {
              std::strerror(error));
 }
 
-// The rule kept, and the panel added again to take it, said in one line
-// that begins with `said`; false where anything stood in the way.
-bool KeepRule(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said) {
-    const PathBuffer rule = RulePathOf(*options.profile);
-    if (int error = WriteKeptRule(options, plan)) {
-        Say("cannot write %s: %s", rule.text, std::strerror(error));
-        FreeUdevPlan(plan);
-        return false;
-    }
-    RecordUdevMonitor(d, plan);
-    char others[2048];
-    TakeOthersOutOfEffect(*options.profile, Stack::Udev, others, sizeof others);
-    char done[12288];
-    std::snprintf(done, sizeof done, "%swrote %s%s%s", said, rule.text, others[0] ? " (" : "",
-                  others);
-    if (others[0])
-        std::snprintf(done + std::strlen(done), sizeof done - std::strlen(done), ")");
-    const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
-    FreeUdevPlan(plan);
-    return took;
-}
-
 } // namespace
 
 void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
@@ -90,7 +68,7 @@ void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
         // Recorded first: from then on the watcher applies it, and what a
         // restart reads is made to agree.
         Record(program, start.now);
-        if (!KeepRule(d, options, plan, said))
+        if (!KeepRuleNow(d, options, plan, said))
             std::exit(Failed);
     } else {
         char *text = nullptr;

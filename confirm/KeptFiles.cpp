@@ -4,6 +4,7 @@
 #include "apply/XorgConfigText.h"
 #include "calib/AtomicFileReplace.h"
 #include "calib/LinkFollowing.h"
+#include "job/Messages.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "udev/UdevRuleText.h"
@@ -91,8 +92,10 @@ int WriteKeptConfiguration(const PanelProfile &profile, const char *text, std::s
 int WriteKeptRule(const ApplyOptions &options, const UdevPlan &plan) {
     if (int error = InstallUdevRule(plan, RulePathOf(*options.profile).text))
         return error;
-    if (unlink(RunRulePathOf(*options.profile).text) != 0 && errno != ENOENT)
-        return errno;
+    for (const PathBuffer &run :
+         {RunRulePathOf(*options.profile), FormerRunRulePathOf(*options.profile)})
+        if (unlink(run.text) != 0 && errno != ENOENT)
+            return errno;
     return 0;
 }
 
@@ -127,4 +130,28 @@ bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said,
         close(lock);
     }
     return whole;
+}
+
+bool KeepRuleNow(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said) {
+    const PathBuffer rule = RulePathOf(*options.profile);
+    if (int error = WriteKeptRule(options, plan)) {
+        Say("cannot write %s: %s", rule.text, std::strerror(error));
+        FreeUdevPlan(plan);
+        return false;
+    }
+    RecordUdevMonitor(d, plan);
+    char others[2048];
+    TakeOthersOutOfEffect(*options.profile, Stack::Udev, others, sizeof others);
+    char done[12288];
+    std::snprintf(done, sizeof done, "%swrote %s%s%s", said, rule.text, others[0] ? " (" : "",
+                  others);
+    if (others[0])
+        std::snprintf(done + std::strlen(done), sizeof done - std::strlen(done), ")");
+    const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
+    if (options.verbose) {
+        std::printf("%s: area: %s\n", Me, plan.layout);
+        std::printf("%s: libinput matrix %s\n", Me, plan.matrix);
+    }
+    FreeUdevPlan(plan);
+    return took;
 }

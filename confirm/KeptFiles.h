@@ -35,3 +35,9 @@ int WriteKeptRule(const ApplyOptions &options, const UdevPlan &plan);
 // restart nor its watcher brings it back. Says in `said` what it removed
 // or could not ("" for nothing); false where one could not be removed.
 bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said, std::size_t size);
+
+// The rule of `plan` kept, as WriteKeptRule, the other programs' taken out
+// of effect, the monitor recorded, and the panel added again to take it;
+// said in one line that begins with `said`. Frees the plan. False where
+// anything stood in the way, or the panel has not the new matrix.
+bool KeepRuleNow(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said);

@@ -4,6 +4,7 @@
 #include "CheckEnding.h"
 #include "CheckGuard.h"
 #include "CheckStart.h"
+#include "KeptFiles.h"
 #include "PreviousCalibration.h"
 #include "apply/Application.h"
 #include "apply/OneShotApplication.h"
@@ -89,8 +90,14 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
             Calibration calibration;
             if (!ReadCalibration(options, calibration, problem))
                 Fail("%s", problem.text);
-            if (options.udev)
-                ApplyToUdev(d, options, calibration, standardOutputOpen);
+            if (options.udev) {
+                UdevPlan plan;
+                if (!PlanUdevRule(d, options, calibration, plan, problem))
+                    Fail("%s", problem.text);
+                const bool took = KeepRuleNow(d, options, plan, "");
+                FinishStandardOutput(standardOutputOpen);
+                std::exit(took ? Applied : Failed);
+            }
             ApplyOnX(d, options, calibration, standardOutputOpen);
         }
         const char *udev = options.udev ? "--udev " : "";

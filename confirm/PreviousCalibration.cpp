@@ -100,11 +100,11 @@ bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalib
     char kept[PATH_MAX];
     KeptPathOf(profile, pending.stack, kept, sizeof kept);
     if (pending.stack == Stack::Udev) {
-        const PathBuffer run = RunRulePathOf(profile);
-        if (unlink(run.text) != 0 && errno != ENOENT) {
-            Add(said, size, "could not remove %s: %s", run.text, errno);
-            whole = false;
-        }
+        for (const PathBuffer &run : {RunRulePathOf(profile), FormerRunRulePathOf(profile)})
+            if (unlink(run.text) != 0 && errno != ENOENT) {
+                Add(said, size, "could not remove %s: %s", run.text, errno);
+                whole = false;
+            }
     }
     if (int error = FileAsBefore(kept, pending.previousKept)) {
         Add(said, size, "could not put %s back: %s", kept, error);

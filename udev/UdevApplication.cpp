@@ -132,8 +132,15 @@ PathBuffer RulePathOf(const PanelProfile &profile) {
 
 PathBuffer RunRulePathOf(const PanelProfile &profile) {
     // Named otherwise than the kept one, which in /etc would hide a file of
-    // the same name in /run; and sorted after it, so that its matrix is the
-    // one udev gives last.
+    // the same name in /run; and sorted after every program's kept one, so
+    // that its matrix is the one udev gives last.
+    PathBuffer path;
+    std::snprintf(path.text, sizeof path.text, "%s/99-zz-%s.unconfirmed.rules",
+                  ZELCAL_UDEV_RUN_RULES_DIR, profile.programName);
+    return path;
+}
+
+PathBuffer FormerRunRulePathOf(const PanelProfile &profile) {
     return RuleIn(ZELCAL_UDEV_RUN_RULES_DIR, profile, ".unconfirmed");
 }
 
@@ -258,41 +265,24 @@ bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect 
     return false;
 }
 
-void ApplyToUdev(Display *d, const ApplyOptions &options, const Calibration &calibration,
-                 bool standardOutputOpen) {
+void PrintUdevRule(Display *d, const ApplyOptions &options, const Calibration &calibration,
+                   bool standardOutputOpen) {
     ApplyProblem problem;
     UdevPlan plan;
     if (!PlanUdevRule(d, options, calibration, plan, problem))
         Fail("%s", problem.text);
-    if (options.printConfig) {
-        std::fwrite(plan.rule, 1, plan.length, stdout);
-        FreeUdevPlan(plan);
-        FinishStandardOutput(standardOutputOpen);
-        std::exit(Applied);
-    }
-    const PathBuffer path = RulePathOf(*options.profile);
-    if (int error = InstallUdevRule(plan, path.text))
-        Fail("cannot write %s: %s", path.text, std::strerror(error));
-    // A rule of its own left in /run, which udev would read first, goes.
-    unlink(RunRulePathOf(*options.profile).text);
-    RecordUdevMonitor(d, plan);
-    char done[PATH_MAX + 16];
-    std::snprintf(done, sizeof done, "wrote %s", path.text);
-    const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
-    if (options.verbose) {
-        std::printf("%s: area: %s\n", Me, plan.layout);
-        std::printf("%s: libinput matrix %s from %s\n", Me, plan.matrix, calibration.source);
-    }
+    std::fwrite(plan.rule, 1, plan.length, stdout);
     FreeUdevPlan(plan);
     FinishStandardOutput(standardOutputOpen);
-    std::exit(took ? Applied : Failed);
+    std::exit(Applied);
 }
 
 void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     const PathBuffer path = RulePathOf(*options.profile);
     const PathBuffer run = RunRulePathOf(*options.profile);
+    const PathBuffer former = FormerRunRulePathOf(*options.profile);
     bool removed = false;
-    for (const PathBuffer &rule : {path, run}) {
+    for (const PathBuffer &rule : {path, run, former}) {
         if (unlink(rule.text) == 0)
             removed = true;
         else if (errno != ENOENT)

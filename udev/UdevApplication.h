@@ -49,6 +49,9 @@ void FreeUdevPlan(UdevPlan &plan);
 // first and a reboot forgets).
 PathBuffer RulePathOf(const PanelProfile &profile);
 PathBuffer RunRulePathOf(const PanelProfile &profile);
+// Where an earlier version kept it, sorted before the other program's kept
+// rule: removed wherever the one in /run is.
+PathBuffer FormerRunRulePathOf(const PanelProfile &profile);
 
 // Writes the rule to `path`, replacing what was there whole, and makes its
 // folder (0755) where it is not there; 0 or an errno.
@@ -77,12 +80,10 @@ RuleEffect AddPanelAgain(const KernelPanel &panel, const char *wanted);
 // not the matrix meant.
 bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect &effect);
 
-// The whole of a run of zelcal-apply --udev whose calibration needs no
-// check: the rule printed (--print-config), or written into /etc for good
-// and made to take effect. Ends the program: status 0, or 1 and one line
-// where anything stands in the way or the panel has not the new matrix.
-[[noreturn]] void ApplyToUdev(Display *d, const ApplyOptions &options,
-                              const Calibration &calibration, bool standardOutputOpen);
+// zelcal-apply --udev --print-config: the rule printed. Ends the program:
+// status 0, or 1 and one line where anything stands in the way.
+[[noreturn]] void PrintUdevRule(Display *d, const ApplyOptions &options,
+                                const Calibration &calibration, bool standardOutputOpen);
 
 // zelcal-apply --udev --remove: removes the program's rules and, where a
 // udev daemon runs, has the panel added again for libinput to drop its

@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
         Fail("%s", DisplayNotOpenedText().text);
     CatchXErrors(options.watch);
     if (options.udev)
-        ApplyToUdev(d, options, calibration, standardOutputOpen);
+        PrintUdevRule(d, options, calibration, standardOutputOpen);
     if (!HasXInput2(d))
         Fail("the X server has no XInput 2");
     // Its devices there are the compositor's stand-ins: a matrix set on them

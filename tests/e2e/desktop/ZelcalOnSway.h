@@ -104,7 +104,8 @@ class ZelcalOnSway : public SwayFixture {
 
     std::string Rule() const { return RulesDir() + "/99-" + SwayProgram.programName + ".rules"; }
     std::string RunRule() const {
-        return SandboxPath("run-rules.d") + "/99-" + SwayProgram.programName + ".unconfirmed.rules";
+        return SandboxPath("run-rules.d") + "/99-zz-" + SwayProgram.programName +
+               ".unconfirmed.rules";
     }
 
     ScreenArea area{};

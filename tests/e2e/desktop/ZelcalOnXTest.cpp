@@ -4,6 +4,7 @@
 #include "e2e/apply/CalibrationPicture.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
+#include "harness/OtherUserHold.h"
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
@@ -248,6 +249,35 @@ TEST_F(ZelcalOnXTest, ASecondOneRefusesWhileOneRuns) {
     TapKey(dpy, XK_e);
     XSync(dpy, False);
     End();
+    OldIsInEffect(PROFILE_10BIT);
+}
+
+// Without a runtime folder, the lock that keeps one zelcal at a time is in
+// a folder of the user's own: another user's lock file of the name a
+// shared folder would have, held, stops nothing.
+TEST_F(ZelcalOnXTest, AnotherUsersLockStopsNoOne) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const passwd *user = getpwnam(ZelcalUsers().user.c_str());
+    const passwd *other = getpwnam(ZelcalUsers().admin.c_str());
+    ASSERT_TRUE(user && other);
+    const std::string uid = std::to_string(user->pw_uid);
+    OtherUserHold held = HoldAsUser(
+        other->pw_uid, other->pw_gid,
+        {"/tmp/zelcal-" + uid + ".lock", "/tmp/zelcal-" + uid, "/run/user/" + uid}, true);
+    zelcal =
+        StartZelcalAsUser(server->display, ZelcalUsers().adminPassword, {}, {"XDG_RUNTIME_DIR="});
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                              "zelcal-first-cross-no-runtime-folder"))
+        << Said();
+    struct stat lock {};
+    EXPECT_EQ(lstat((ZelcalUserHome() + "/.cache/zelcal.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_uid, user->pw_uid);
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    EXPECT_EQ(End().status, 1);
+    Release(held);
     OldIsInEffect(PROFILE_10BIT);
 }
 

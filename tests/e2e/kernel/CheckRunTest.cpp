@@ -3,12 +3,14 @@
 #include "harness/CheckCrosses.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
+#include "harness/OtherUserHold.h"
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -387,6 +389,62 @@ TEST_F(CheckRunTest, TwoChecksAtOnceAreOne) {
     TouchTheCrosses();
     EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
     EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+}
+
+// No other user can take the check's lock, nor hold anything a check
+// waits for: a local user's process holding whatever it may open of the
+// records changes nothing, and the check keeps the calibration.
+TEST_F(CheckRunTest, NoOtherUserCanHoldTheLock) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    const std::string state = SandboxPath("state");
+    OtherUserHold held = HoldAsUser(65534, 65534,
+                                    {state + "/locks/zelcalpu.lock", state + "/locks", state,
+                                     state + "/zelcalpu.confirmed", state + "/zelcalpu.lock"});
+    ASSERT_EQ(held.errors.size(), 5u);
+    EXPECT_EQ(held.errors[0], EACCES);
+    EXPECT_EQ(held.errors[1], EACCES);
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure()) {
+        Release(held);
+        return;
+    }
+    TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+    // The watcher, as root, is not kept waiting either.
+    std::string err;
+    EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+    Release(held);
+}
+
+// A user's watcher, which may not take the check's lock, waits while a
+// check runs, as the process its record names tells it, and applies the
+// calibration once the check kept it.
+TEST_F(CheckRunTest, AUsersWatcherWaitsWhileACheckRuns) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    const std::vector<float> checked = MatrixOf(panel->model.name);
+    ASSERT_NE(checked, oldMatrix);
+    ProgramOptions options;
+    options.unprivileged = true;
+    StartWatcher({"--watch", "-v", "zelcalpu"}, options);
+    const std::vector<std::string> said = SaidLines(1);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "zelcal-apply: at start: a check runs; waiting for its end");
+    EXPECT_EQ(MatrixOf(panel->model.name), checked);
+    TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    const std::vector<std::string> after = SaidLines(2);
+    ASSERT_EQ(after.size(), 2u) << StandardOutput(watcher);
+    EXPECT_EQ(after[1].rfind("zelcal-apply: a check began or ended", 0), 0u) << after[1];
+    EXPECT_EQ(MatrixOf(panel->model.name), checked);
+    EXPECT_EQ(Stop().status, 0);
 }
 
 // The check's records are kept in a folder of root's own, never through a

@@ -108,7 +108,7 @@ class CheckOnSwayTest : public SwayFixture {
 
     std::string Rule() const { return RulesDir() + "/99-zelcalpu.rules"; }
     std::string RunRule() const {
-        return SandboxPath("run-rules.d") + "/99-zelcalpu.unconfirmed.rules";
+        return SandboxPath("run-rules.d") + "/99-zz-zelcalpu.unconfirmed.rules";
     }
 
     ScreenArea area{};
@@ -241,6 +241,43 @@ TEST_F(CheckOnSwayTest, SwaysOwnMatrixFailsTheCheckAndIsNamed) {
     EXPECT_NE(said.find("): remove calibration_matrix from its input block, and reload sway"),
               std::string::npos)
         << said;
+}
+
+// The panel calibrated and kept with one program, worn since, then
+// calibrated and kept with the other: the later rule alone stays in /etc,
+// and the panel, plugged in again, takes its matrix.
+TEST_F(CheckOnSwayTest, OnePanelKeepsOneRule) {
+    TrueRange range = Worn;
+    finger = [&](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, Normal, range, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
+    UseSway({{1024, 768}});
+    if (HasFatalFailure())
+        return;
+    MapPanel(1, Normal);
+    area = OutputArea(1);
+    WriteConfirmedDataFile("zelcals", "100 4000 300 3800 0");
+    ApplyRule("zelcals");
+    CalibrateOnXwayland(PROFILE_12BIT, area, Normal, range);
+    ApplyRule("zelcals");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Exists(RulesDir() + "/99-zelcals.rules"));
+
+    range = {300, 3860, 200, 3990};
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
+    ApplyRule("zelcalpu");
+    CalibrateOnXwayland(PROFILE_10BIT, area, Normal, range);
+    ApplyRule("zelcalpu");
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(Exists(RulesDir() + "/99-zelcals.rules"));
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcals.confirmed"));
+    Replug();
+    EXPECT_LE(WorstLanding(area, Normal, range, "kept, after a replug"), CalibratedBound);
 }
 
 } // namespace
