@@ -27,6 +27,10 @@ void CheckTargets(const ScreenArea &area, const PanelProfile &profile,
     targets[1] = {area.x + area.width * inX, area.y + area.height * (1 - inY)};
 }
 
+int SecondsShown(long milliseconds) {
+    return static_cast<int>((milliseconds + 999) / 1000);
+}
+
 CheckOutcome TouchVerdict(const Target &target, int index, double x, double y) {
     const double dx = x - target.x, dy = y - target.y;
     const bool near = dx * dx + dy * dy <= double(CheckTolerance) * CheckTolerance;

@@ -27,6 +27,10 @@ constexpr int CheckTargetCount = 2;
 void CheckTargets(const ScreenArea &area, const PanelProfile &profile,
                   Target (&targets)[CheckTargetCount]);
 
+// The countdown's whole seconds with `milliseconds` left: the time given at
+// its start, 1 in its last second, never 0 while it runs.
+int SecondsShown(long milliseconds);
+
 // How a check ended.
 struct CheckOutcome {
     enum Kind {

@@ -245,7 +245,7 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
             outcome = {CheckOutcome::TimeRanOut, 0, 0, c.target};
             break;
         }
-        const int seconds = static_cast<int>((left + 999) / 1000);
+        const int seconds = SecondsShown(left);
         if (seconds != c.secondsLeft) {
             c.secondsLeft = seconds;
             Redraw(c);

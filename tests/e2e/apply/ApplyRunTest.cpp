@@ -563,6 +563,11 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         {{"--watch", "--device=", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
         {{"-d", "", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
         {{"--output=", "zelcalpu"}, "zelcal-apply: option '--output' needs a name, not an empty one"},
+        {{"--check-time", "2", "zelcalpu"}, "zelcal-apply: option '--check-time' needs a number of seconds from 3 to 600, not '2'"},
+        {{"-t", "1", "zelcalpu"}, "zelcal-apply: option '--check-time' needs a number of seconds from 3 to 600, not '1'"},
+        {{"--check-time=20s", "zelcalpu"}, "zelcal-apply: option '--check-time' needs a number of seconds from 3 to 600, not '20s'"},
+        {{"--check-time", "601", "zelcalpu"}, "zelcal-apply: option '--check-time' needs a number of seconds from 3 to 600, not '601'"},
+        {{"--adopt", "--check", "zelcalpu"}, "zelcal-apply: --adopt goes with none of --watch, --print-config, --reset, --remove and --check"},
     };
     // clang-format on
     for (const auto &c : cases) {

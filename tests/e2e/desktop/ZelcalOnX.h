@@ -67,7 +67,10 @@ class ZelcalOnX : public KernelFixture {
         if (HasFatalFailure())
             return;
         ZelcalUsers();
-        WriteConfirmedDataFile(old.programName, OldCalibration(old));
+        // Every program has a calibration: only the panel's own range tells
+        // which fits it.
+        for (const PanelProfile *profile : PanelProfiles)
+            WriteConfirmedDataFile(profile->programName, OldCalibration(*profile));
         std::string err;
         ASSERT_EQ(Apply({old.programName}, &err).status, 0) << err;
         oldMatrix = MatrixOf(model.name);

@@ -75,6 +75,9 @@ TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
     Ready(Panel(1023), PROFILE_10BIT);
     if (HasFatalFailure())
         return;
+    // A home with no ~/.config yet: made as the user's alone, as XDG's
+    // folders are.
+    ASSERT_EQ(std::system(("rm -rf '" + ZelcalUserHome() + "/.config'").c_str()), 0);
     Start(ZelcalUsers().adminPassword, {"--autostart"});
     CalibrateAndWaitForCheck(PROFILE_10BIT);
     if (HasFatalFailure())
@@ -94,6 +97,12 @@ TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
     struct stat info {};
     ASSERT_EQ(stat(entry.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, getpwnam(ZelcalUsers().user.c_str())->pw_uid);
+    for (const std::string folder : {"/.config", "/.config/autostart"}) {
+        struct stat made {};
+        ASSERT_EQ(stat((ZelcalUserHome() + folder).c_str(), &made), 0) << folder;
+        EXPECT_EQ(made.st_mode & 07777, 0700u) << folder;
+        EXPECT_EQ(made.st_uid, info.st_uid) << folder;
+    }
     ProgramOptions validate;
     validate.arguments = {entry};
     RunningProgram validator = ::StartProgram("/usr/bin/desktop-file-validate", validate);
@@ -152,6 +161,38 @@ INSTANTIATE_TEST_SUITE_P(Sessions, ZelcalWithoutADisplayTest, ::testing::Values(
               "zelcal: this Wayland session has no Xwayland, and the calibration window needs "
               "Xwayland: turn it on in the compositor's settings\n"}));
 // clang-format on
+
+// A wrong command line changes nothing and says how it goes; the short
+// options are the long ones'.
+TEST(ZelcalCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
+    // clang-format off
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string firstLine; // of standard error, or of standard output for status 0
+    } cases[] = {
+        {{"--check-time", "2"}, 2, "zelcal: option '--check-time' needs a number of seconds from 3 to 600, not '2'"},
+        {{"-t", "1"}, 2, "zelcal: option '--check-time' needs a number of seconds from 3 to 600, not '1'"},
+        {{"--check-time", "20s"}, 2, "zelcal: option '--check-time' needs a number of seconds from 3 to 600, not '20s'"},
+        {{"--program", "zelcalx"}, 2, "zelcal: no calibration program 'zelcalx' (zelcalpu or zelcals)"},
+        {{"--device", ""}, 2, "zelcal: option '--device' needs a name, an id or a node, not an empty one"},
+        {{"now"}, 2, "zelcal: no argument is taken, yet 'now' was given"},
+        {{"-x"}, 2, "zelcal: unrecognized option '-x'"},
+        {{"-a", "-t", "3", "-p", "zelcalpu", "-d", "panel", "-o", "HDMI-1", "-h"}, 0, "usage: zelcal [-p PROGRAM] [-d NAME|ID|NODE] [-o NAME] [-t SECONDS] [-a]"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        ProgramOptions options;
+        options.arguments = c.arguments;
+        RunningProgram zelcal =
+            ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal", options);
+        const auto end = WaitForEnd(zelcal);
+        ASSERT_TRUE(end && end->exited);
+        EXPECT_EQ(end->status, c.status) << c.firstLine;
+        const std::string said = c.status ? StandardError(zelcal) : StandardOutput(zelcal);
+        EXPECT_EQ(said.substr(0, said.find('\n')), c.firstLine);
+    }
+}
 
 // A wrong password: nothing runs as root, nothing changes.
 TEST_F(ZelcalOnXTest, ARefusedPasswordChangesNothing) {

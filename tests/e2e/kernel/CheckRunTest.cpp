@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -373,6 +374,80 @@ INSTANTIATE_TEST_SUITE_P(Recoveries, RecoveryTest, ::testing::Values(
     Recovery{"a watcher at the session's start", {"--watch", "zelcalpu"}, true}));
 // clang-format on
 
+// A check that ended before a touch did, its guard gone too, is shown
+// again by zelcal-apply --check, and a touch on each cross keeps it.
+TEST_F(CheckRunTest, ACheckThatEndedEarlyIsShownAgainWithCheck) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    for (pid_t guard : ChildrenOf(check.pid))
+        kill(guard, SIGKILL);
+    kill(check.pid, SIGKILL);
+    WaitForEnd(check);
+    ASSERT_TRUE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+    StartCheck({"--check", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+    EXPECT_TRUE(Exists(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf"));
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+}
+
+// A data file that someone else changed while the check waited is theirs:
+// the check's end leaves it as it is, and says so.
+TEST_F(CheckRunTest, ADataFileChangedMeanwhileIsLeftAsItIs) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    WriteWholeFile(DataPath("zelcalpu"), "50 950 50 950 1");
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    EXPECT_EQ(EndOfCheck().status, 1);
+    EXPECT_NE(StandardError(check).find("left " + DataPath("zelcalpu") +
+                                        " as it is: it changed since the check began"),
+              std::string::npos)
+        << StandardError(check);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), "50 950 50 950 1");
+}
+
+// The countdown is 15 s for each cross unless asked otherwise, and only the
+// panel's touches count: a mouse's clicks on the cross, as many as they
+// come, neither keep the calibration nor end the check.
+TEST_F(CheckRunTest, OnlyThePanelsTouchesCountForTheWhole15Seconds) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    StartCheck({"zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchCheckCrosses(dpy, window, [&](int cross, double x, double y) {
+        if (cross == 0)
+            for (int click = 0; click < 3; ++click) {
+                Touch(dpy, static_cast<int>(x), static_cast<int>(y));
+                XSync(dpy, False);
+            }
+    });
+    auto end = WaitForEnd(check, std::chrono::seconds(90));
+    ASSERT_TRUE(end && end->exited);
+    EXPECT_EQ(end->status, 1);
+    EXPECT_EQ(StandardError(check).rfind("zelcal-apply: put the previous calibration back: no "
+                                         "touch came before the time ran out",
+                                         0),
+              0u)
+        << StandardError(check);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(14900));
+    PreviousIsBack();
+}
+
 // One check at a time: a second one refuses while the first runs, which
 // goes on as if nothing had happened.
 TEST_F(CheckRunTest, TwoChecksAtOnceAreOne) {
@@ -447,27 +522,54 @@ TEST_F(CheckRunTest, AUsersWatcherWaitsWhileACheckRuns) {
     EXPECT_EQ(Stop().status, 0);
 }
 
-// The check's records are kept in a folder of root's own, never through a
-// link into another folder: where one stands in its place, nothing is
-// applied and nothing written there.
-TEST_F(CheckRunTest, TheRecordsNeverFollowALink) {
+struct StateFolderCase {
+    const char *what;
+    const char *make; // the shell's words that make the folder so, "STATE" its path
+    const char *error;
+};
+
+void PrintTo(const StateFolderCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class StateFolderTest : public CheckRunTest,
+                        public ::testing::WithParamInterface<StateFolderCase> {};
+
+// The check's records are kept in a folder of root's own that no one else
+// may write, never through a link into another folder: where it is not so,
+// nothing is applied and nothing written there.
+TEST_P(StateFolderTest, AFolderOthersMayWriteIsNeverUsed) {
+    const StateFolderCase &c = GetParam();
     Calibrated(0);
     if (HasFatalFailure())
         return;
+    const std::string state = SandboxPath("state");
     const std::string elsewhere = SandboxPath("elsewhere");
-    ASSERT_EQ(
-        std::system(("rm -rf '" + SandboxPath("state") + "' '" + elsewhere + "' && mkdir '" +
-                     elsewhere + "' && ln -s '" + elsewhere + "' '" + SandboxPath("state") + "'")
-                        .c_str()),
-        0);
+    std::string command = std::string("rm -rf '") + state + "' '" + elsewhere + "' && mkdir '" +
+                          elsewhere + "' && " + c.make;
+    for (std::size_t at; (at = command.find("STATE")) != std::string::npos;)
+        command.replace(at, 5, "'" + state + "'");
+    for (std::size_t at; (at = command.find("ELSEWHERE")) != std::string::npos;)
+        command.replace(at, 9, "'" + elsewhere + "'");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string err;
     EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
-    EXPECT_EQ(err, "zelcal-apply: cannot keep the records of the check in " + SandboxPath("state") +
-                       ": Not a directory\n");
+    EXPECT_EQ(err, "zelcal-apply: cannot keep the records of the check in " + state + ": " +
+                       c.error + "\n");
     EXPECT_EQ(ReadWholeFile(elsewhere + "/zelcalpu.pending"), "");
-    EXPECT_FALSE(Exists(elsewhere + "/zelcalpu.lock"));
+    EXPECT_FALSE(Exists(elsewhere + "/locks"));
+    EXPECT_FALSE(Exists(state + "/zelcalpu.pending"));
     EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Folders, StateFolderTest, ::testing::Values(
+    StateFolderCase{"a link to another folder", "ln -s ELSEWHERE STATE", "Not a directory"},
+    StateFolderCase{"written by its group", "mkdir -m 0775 STATE", "Operation not permitted"},
+    StateFolderCase{"written by all", "mkdir -m 0777 STATE", "Operation not permitted"},
+    StateFolderCase{"another user's", "mkdir STATE && chown 65534 STATE", "Operation not permitted"},
+    StateFolderCase{"its locks' folder entered by all", "mkdir -p STATE/locks && chmod 0755 STATE/locks", "Operation not permitted"}));
+// clang-format on
 
 // The display gone during the check (the server stopped): the files go
 // back as they were, and it says so in one line.

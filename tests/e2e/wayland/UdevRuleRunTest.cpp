@@ -226,4 +226,40 @@ TEST_F(UdevRuleTest, WhereUdevdRunsWhatThePanelHasIsReadBack) {
     EXPECT_EQ(run.out, "zelcal-apply: there is no " + Rule() + " to remove\n");
 }
 
+// Where a udev daemon runs, a check that puts the previous calibration
+// back has the panel added again, for libinput to drop the refused matrix
+// at once, and says what it has then.
+TEST_F(UdevRuleTest, APutBackHasThePanelAddedAgain) {
+    UseSway({{1024, 768}});
+    if (HasFatalFailure())
+        return;
+    MapPanel(1, Normal);
+    PretendUdevdRuns();
+    WriteConfirmedDataFile("zelcalpu", OldCalibration);
+    ApplyRun run = ApplyOn(sway.display, {"--udev", "zelcalpu"});
+    ASSERT_TRUE(run.end && run.end->exited);
+    ASSERT_EQ(run.end->status, 0) << run.err;
+    const ScreenArea area = OutputArea(1);
+    CalibrateOnXwayland(PROFILE_10BIT, area, Normal, {240, 3920, 120, 4040});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(unlink(Log().c_str()), 0);
+    run = ApplyOn(sway.display, {"--udev", "--check-time", "3", "zelcalpu"});
+    ASSERT_TRUE(run.end && run.end->exited);
+    EXPECT_EQ(run.end->status, 1);
+    EXPECT_EQ(run.err.rfind("zelcal-apply: put the previous calibration back: no touch came "
+                            "before the time ran out",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("; had 'Zelcal USB Touchscreen' (" + Node(*panel) +
+                           ") added again, and libinput has the previous matrix now\n"),
+              std::string::npos)
+        << run.err;
+    // Added again for the check, and again for the put-back.
+    const std::string added =
+        "control --reload\nsettle event" + std::to_string(panel->number) + " addove\n";
+    EXPECT_EQ(ReadWholeFile(Log()), added + added);
+}
+
 } // namespace

@@ -87,6 +87,18 @@ TEST(CheckVerdictTest, TheToleranceIsADistance) {
     EXPECT_EQ(TouchVerdict(t, 0, 500 - 9.5, 400).kind, CheckOutcome::Missed);
 }
 
+// The countdown says the whole time at its start, however soon after it is
+// drawn, and 1 in its last second, never 0.
+TEST(CheckVerdictTest, TheCountdownSaysTheSecondsBegun) {
+    const struct {
+        long milliseconds;
+        int shown;
+    } cases[] = {{15000, 15}, {14995, 15}, {14001, 15}, {14000, 14},
+                 {1001, 2},   {1000, 1},   {999, 1},    {1, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SecondsShown(c.milliseconds), c.shown) << c.milliseconds;
+}
+
 struct Said {
     CheckOutcome outcome;
     const char *text;

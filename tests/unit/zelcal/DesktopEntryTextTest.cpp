@@ -67,6 +67,17 @@ INSTANTIATE_TEST_SUITE_P(Words, DesktopEntryTextTest, testing::ValuesIn(Cases),
                              return name;
                          });
 
+// Every character the format reserves puts a word in quotes, alone as it
+// may stand in a panel's name: an apostrophe bare would open a quote that
+// never ends.
+TEST(DesktopEntryText, EachReservedCharacterQuotesTheWord) {
+    for (const std::string word :
+         {"Jo's", "a>b", "a<b", "~a", "a|b", "a&b", "a;b", "a*b", "a?b", "#a", "(a)"}) {
+        const std::string exec = ExecLine({"zelcal-apply", "--device", word.c_str(), "zelcals"});
+        EXPECT_EQ(exec, "zelcal-apply --device \"" + word + "\" zelcals") << word;
+    }
+}
+
 TEST(DesktopEntryText, ALineBreakInAWordMakesNoEntry) {
     bool fits = true;
     ExecLine({"zelcal-apply", "--device", "Two\nLines", "zelcals"}, &fits);
