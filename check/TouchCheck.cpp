@@ -1,5 +1,6 @@
 #include "TouchCheck.h"
 
+#include "TouchSources.h"
 #include "settings/MessageSettings.h"
 
 #include <X11/Xutil.h>
@@ -29,9 +30,7 @@ struct Check {
     int xinput; // XInput's major code
     int target; // the cross shown now
     int secondsLeft;
-    // The touch devices whose touches count on Xwayland, at most this many.
-    int touchDevices[32];
-    int touchCount;
+    TouchSources sources;
 };
 
 unsigned long Pixel(Display *d, const char *name) {
@@ -67,46 +66,6 @@ void Redraw(Check &c) {
     XDrawLine(c.d, c.w, c.gc, tx - ArmLength, ty, tx + ArmLength, ty);
     XDrawLine(c.d, c.w, c.gc, tx, ty - ArmLength, tx, ty + ArmLength);
     XFlush(c.d);
-}
-
-// On Xwayland: the devices of the compositor's touches, which are the only
-// ones to count.
-void NoteTouchDevices(Check &c) {
-    c.touchCount = 0;
-    int count = 0;
-    XIDeviceInfo *info = XIQueryDevice(c.d, XIAllDevices, &count);
-    for (int i = 0; i < count; ++i) {
-        if (info[i].use != XISlavePointer || !info[i].enabled)
-            continue;
-        for (int k = 0; k < info[i].num_classes; ++k)
-            if (info[i].classes[k]->type == XITouchClass &&
-                c.touchCount < int(sizeof c.touchDevices / sizeof c.touchDevices[0]))
-                c.touchDevices[c.touchCount++] = info[i].deviceid;
-    }
-    XIFreeDeviceInfo(info);
-}
-
-bool Counts(const Check &c, int source) {
-    if (c.setup.panel >= 0)
-        return source == c.setup.panel;
-    for (int i = 0; i < c.touchCount; ++i)
-        if (c.touchDevices[i] == source)
-            return true;
-    return false;
-}
-
-// Whether the device a touch must come from has gone: removed, disabled or
-// floated (on X), or no touch device is left (on Xwayland).
-bool PanelGoneIn(Check &c, const XIHierarchyEvent &event) {
-    if (c.setup.panel < 0) {
-        NoteTouchDevices(c);
-        return c.touchCount == 0;
-    }
-    for (int i = 0; i < event.num_info; ++i)
-        if (event.info[i].deviceid == c.setup.panel &&
-            (event.info[i].flags & (XISlaveRemoved | XIDeviceDisabled | XISlaveDetached)))
-            return true;
-    return false;
 }
 
 void Select(Check &c) {
@@ -154,7 +113,7 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
     int ended = -1;
     if (cookie->evtype == XI_ButtonRelease) {
         const auto *button = static_cast<const XIDeviceEvent *>(cookie->data);
-        if (button->event == c.w && Counts(c, button->sourceid)) {
+        if (button->event == c.w && Counts(c.sources, button->sourceid)) {
             const CheckOutcome touched =
                 TouchVerdict(c.setup.targets[c.target], c.target, button->event_x, button->event_y);
             // The touch that landed farther off is the one a kept check
@@ -167,7 +126,7 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
             outcome.kind = touched.kind;
         }
     } else if (cookie->evtype == XI_HierarchyChanged) {
-        if (PanelGoneIn(c, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
+        if (PanelGoneIn(c.d, c.sources, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
             !c.setup.replugExpected) {
             outcome = {CheckOutcome::PanelGone, 0, 0, c.target};
             ended = 1;
@@ -186,12 +145,12 @@ long MillisecondsNow() {
 } // namespace
 
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
-    Check c{d, setup, None, nullptr, nullptr, 0, 0, setup.seconds, {}, 0};
+    Check c{d, setup, None, nullptr, nullptr, 0, 0, setup.seconds, {setup.panel, {}, 0}};
     int event, error;
     XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
     int major = 2, minor = 2;
     XIQueryVersion(d, &major, &minor);
-    NoteTouchDevices(c);
+    NoteTouchDevices(d, c.sources);
 
     // The session's signals end the check, as an answer of its own, not the
     // program: the caller puts the previous calibration back then.

@@ -8,6 +8,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "text/PrintableText.h"
+#include "udev/PanelAddedAgain.h"
 
 #include <climits>
 #include <cstdio>

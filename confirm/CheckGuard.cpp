@@ -1,6 +1,7 @@
 #include "CheckGuard.h"
 
 #include "PreviousCalibration.h"
+#include "state/CheckLock.h"
 #include "state/StateFolder.h"
 
 #include <X11/Xlib.h>

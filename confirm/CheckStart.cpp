@@ -2,6 +2,7 @@
 
 #include "PreviousCalibration.h"
 #include "job/CalibrationSource.h"
+#include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 

@@ -5,8 +5,10 @@
 #include "calib/AtomicFileReplace.h"
 #include "calib/LinkFollowing.h"
 #include "job/Messages.h"
+#include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
+#include "udev/PanelAddedAgain.h"
 #include "udev/UdevRuleText.h"
 
 #include <cerrno>

@@ -9,6 +9,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "text/PrintableText.h"
+#include "udev/PanelAddedAgain.h"
 #include "udev/UdevApplication.h"
 
 #include <cerrno>

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +22,9 @@ namespace {
 // guard.
 PendingCalibration heldRecord;
 
-// The folder as it must be: a folder, not a link, root's or this user's,
-// written by no one else. 0 or an errno.
-int SafeFolder() {
+} // namespace
+
+int SafeStateFolder() {
     struct stat info;
     if (lstat(ZELCAL_STATEDIR, &info) != 0)
         return errno;
@@ -36,30 +35,7 @@ int SafeFolder() {
     return 0;
 }
 
-// The folder of the locks as it must be: a folder, not a link, root's or
-// this user's, that no one else may enter. 0 or an errno.
-int PrivateFolder(const char *path) {
-    struct stat info;
-    if (lstat(path, &info) != 0)
-        return errno;
-    if (!S_ISDIR(info.st_mode))
-        return ENOTDIR;
-    if ((info.st_uid != 0 && info.st_uid != geteuid()) || (info.st_mode & 077))
-        return EPERM;
-    return 0;
-}
-
-PathBuffer LockFolderPath() {
-    PathBuffer path;
-    std::snprintf(path.text, sizeof path.text, "%s/locks", ZELCAL_STATEDIR);
-    return path;
-}
-
-PathBuffer LockPath(const char *program) {
-    PathBuffer path;
-    std::snprintf(path.text, sizeof path.text, "%s/locks/%s.lock", ZELCAL_STATEDIR, program);
-    return path;
-}
+namespace {
 
 PathBuffer RecordPath(const char *program, const char *kind) {
     PathBuffer path;
@@ -71,7 +47,7 @@ PathBuffer RecordPath(const char *program, const char *kind) {
 int ReadRecord(const char *program, const char *kind, char *&text, std::size_t &length) {
     text = nullptr;
     length = 0;
-    if (int error = SafeFolder())
+    if (int error = SafeStateFolder())
         return error;
     int fd = open(RecordPath(program, kind).text, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -100,7 +76,7 @@ int ReadRecord(const char *program, const char *kind, char *&text, std::size_t &
 }
 
 template <typename Write> int WriteRecord(const char *program, const char *kind, Write write) {
-    if (int error = SafeFolder())
+    if (int error = SafeStateFolder())
         return error;
     char *text = nullptr;
     std::size_t length = 0;
@@ -115,7 +91,7 @@ template <typename Write> int WriteRecord(const char *program, const char *kind,
 }
 
 int RemoveRecord(const char *program, const char *kind) {
-    if (int error = SafeFolder())
+    if (int error = SafeStateFolder())
         return error;
     if (unlink(RecordPath(program, kind).text) != 0)
         return errno;
@@ -132,44 +108,6 @@ int RemoveRecord(const char *program, const char *kind) {
 
 const char *StateFolderPath() {
     return ZELCAL_STATEDIR;
-}
-
-int LockCalibration(const char *program, bool wait) {
-    if (mkdir(ZELCAL_STATEDIR, 0755) != 0 && errno != EEXIST)
-        return -1;
-    if (int error = SafeFolder()) {
-        errno = error;
-        return -1;
-    }
-    // The locks are in a folder no one else may enter: a lock anyone could
-    // open, anyone could hold, read-only as it may be, and with it stop
-    // every check and watcher.
-    if (mkdir(LockFolderPath().text, 0700) != 0 && errno != EEXIST)
-        return -1;
-    if (int error = PrivateFolder(LockFolderPath().text)) {
-        errno = error;
-        return -1;
-    }
-    int fd = open(LockPath(program).text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    int locked;
-    while ((locked = flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-bool CheckRunning(const char *program) {
-    // Told by the record, which any user may read, rather than the lock,
-    // which only root may take.
-    PendingCalibration pending;
-    return ReadPendingCalibration(program, pending) == 0 && ProcessStillThere(pending.holder);
 }
 
 int ReadPendingCalibration(const char *program, PendingCalibration &pending) {

@@ -10,16 +10,6 @@
 // else may write it: it is refused where it is a link or may be written by
 // others, and the records in it are never links either.
 
-// Takes the lock of `program`'s calibration, making the folder where it is
-// not there yet; the descriptor that holds it, to be closed to let go, or
-// -1 with errno: EWOULDBLOCK where another holds it (a check runs), EACCES
-// and the like where this user may not. With `wait`, waits for it instead.
-int LockCalibration(const char *program, bool wait = false);
-
-// Whether a check of `program`'s calibration runs now, as any user may ask:
-// its record is there, and the process it names is.
-bool CheckRunning(const char *program);
-
 // Reads the record; 0, ENOENT where there is none, or another errno (a
 // record that is broken reads as EINVAL).
 int ReadPendingCalibration(const char *program, PendingCalibration &pending);
@@ -36,6 +26,10 @@ int ForgetConfirmedData(const char *program);
 
 // Removes the pending record; 0, or an errno (ENOENT is none).
 int RemovePendingCalibration(const char *program);
+
+// Whether the folder is as it must be: a folder, not a link, root's or this
+// user's, written by no one else. 0 or an errno.
+int SafeStateFolder();
 
 // Where the records are, for the messages that name them.
 const char *StateFolderPath();

@@ -60,33 +60,7 @@ int InstallUdevRule(const UdevPlan &plan, const char *path);
 // Records the rule's monitor on the server, where the plan says to.
 void RecordUdevMonitor(Display *d, const UdevPlan &plan);
 
-// What became of the rules for the panel, once written or removed.
-struct RuleEffect {
-    enum Kind {
-        Later, // no udev daemon runs: the panel takes them when it is next added
-        Now,   // added again, it has `wanted` (or, wanted empty, no matrix) now
-        Other, // added again, it has `found` from udev, not `wanted`
-    } kind;
-    char found[256];
-};
-
-// Where a udev daemon runs: the rules read afresh, the panel removed and
-// added again, as a replug does, udev's work waited for, and the matrix udev
-// then gives it read back.
-RuleEffect AddPanelAgain(const KernelPanel &panel, const char *wanted);
-
-// The one line that says what is so of the panel's matrix, after `done`
-// ("wrote /etc/udev/rules.d/99-zelcalpu.rules"); false where the panel has
-// not the matrix meant.
-bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect &effect);
-
 // zelcal-apply --udev --print-config: the rule printed. Ends the program:
 // status 0, or 1 and one line where anything stands in the way.
 [[noreturn]] void PrintUdevRule(Display *d, const ApplyOptions &options,
                                 const Calibration &calibration, bool standardOutputOpen);
-
-// zelcal-apply --udev --remove: removes the program's rules and, where a
-// udev daemon runs, has the panel added again for libinput to drop its
-// matrix now; says in one line what is so. Ends the program: status 0, or 1
-// where the rule cannot be removed. Needs no display.
-[[noreturn]] void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen);

@@ -14,6 +14,7 @@
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
+#include "udev/RuleRemoval.h"
 #include "udev/UdevApplication.h"
 #include "watch/Watch.h"
 

@@ -18,6 +18,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "text/DisplayNotOpened.h"
+#include "udev/PanelAddedAgain.h"
 #include "udev/UdevApplication.h"
 
 #include <cerrno>
