@@ -1,11 +1,11 @@
 #include "MappingInUse.h"
 
+#include "CalibrationScreen.h"
 #include "ExitStatus.h"
 #include "calib/CalibrationRange.h"
 #include "layout/AreaQuery.h"
 #include "mapping/PanelMapping.h"
 #include "mapping/ServerSurvey.h"
-#include "profile/BuiltInChoices.h"
 #include "text/PrintableText.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ ServerSurvey survey{};
 
 SurveyRequest Asked() {
     SurveyRequest request;
-    request.program = Profile.programName;
+    request.program = calibrationProfile->programName;
     request.devices = true;
     return request;
 }
@@ -32,15 +32,15 @@ CalibrationPlace TakeArea() {
     CalibrationPlace place = FindCalibrationArea(survey.layout, request);
     char text[4096];
     if (place.found != AreaFound::Chosen) {
-        RefusalText(place, Profile.programName, survey.xwayland, text, sizeof text);
-        std::fprintf(stderr, "%s: %s\n", Profile.programName, text);
+        RefusalText(place, calibrationProfile->programName, survey.xwayland, text, sizeof text);
+        std::fprintf(stderr, "%s: %s\n", calibrationCaller, text);
         std::exit(ExitFailure);
     }
     // Where touches on the touch monitor seem to do nothing, this says the
     // crosses are elsewhere.
     if (!SameArea(place.area, calibrationArea) && place.monitors > 1) {
         DescribeArea(place, text, sizeof text);
-        std::fprintf(stderr, "%s: calibrating on %s, %s\n", Profile.programName, text,
+        std::fprintf(stderr, "%s: calibrating on %s, %s\n", calibrationCaller, text,
                      AreaReasonText(place.reason));
     }
     calibrationArea = place.area;
@@ -58,10 +58,10 @@ Mapping MappingOf(const CalibrationPlace &place, const InputDevice &panel,
     if (data)
         range = RangeOf(*data);
     std::optional<TransformationMatrix> calibration =
-        MatrixForCalibration(Profile, data ? &range : nullptr);
+        MatrixForCalibration(*calibrationProfile, data ? &range : nullptr);
     // zelcal-apply sets nothing for a range this narrow, and the run ends
     // refusing it.
-    if (!calibration || (data && RangeTooNarrow(Profile, range)))
+    if (!calibration || (data && RangeTooNarrow(*calibrationProfile, range)))
         return Mapping::Unknown;
     TransformationMatrix matrix =
         PanelMatrix(place, AreaRotation(survey.layout, place), *calibration);
@@ -139,17 +139,17 @@ void SayOtherMapping(const Look &look, bool waiting) {
     char command[1100];
     if (look.severalPanels)
         std::snprintf(command, sizeof command, "zelcal-apply --device %d %s", look.measure.panel,
-                      Profile.programName);
+                      calibrationProfile->programName);
     else
-        std::snprintf(command, sizeof command, "zelcal-apply %s", Profile.programName);
+        std::snprintf(command, sizeof command, "zelcal-apply %s", calibrationProfile->programName);
     if (waiting)
         std::fprintf(stderr,
                      "%s: '%s' is no longer mapped as %s assumes, and a touch now would be "
                      "measured wrong; waiting for: %s\n",
-                     Profile.programName, look.panel, DataFilePath(), command);
+                     calibrationCaller, look.panel, calibrationDataPath, command);
     else
         std::fprintf(stderr,
                      "%s: '%s' is not mapped as %s assumes, and the calibration would be wrong; "
                      "put that mapping in effect first with: %s\n",
-                     Profile.programName, look.panel, DataFilePath(), command);
+                     calibrationCaller, look.panel, calibrationDataPath, command);
 }

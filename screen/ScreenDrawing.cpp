@@ -1,8 +1,8 @@
 #include "ScreenDrawing.h"
 
+#include "CalibrationScreen.h"
 #include "CrossGeometry.h"
 #include "MappingInUse.h"
-#include "profile/BuiltInChoices.h"
 #include "settings/MessageSettings.h"
 
 #include <cstring>
@@ -27,7 +27,7 @@ void HoseiDisplayMessage(Display *d, Window w, GC gc, Font f1) {
 
 void DrawMaker(Display *d, Window w, GC gc, int hosPointNum) {
     const ScreenArea &area = calibrationArea;
-    CrossArms arms = CrossArmsFor(Profile, area.width, area.height, hosPointNum);
+    CrossArms arms = CrossArmsFor(*calibrationProfile, area.width, area.height, hosPointNum);
     // Placed as on a screen of the area's size, then moved to where the
     // area is; the window is at the screen's origin.
     int x = area.x, y = area.y;
