@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "KeptXorgConfig.h"
+
 #include "TransformationProperty.h"
 #include "XErrorCatch.h"
 #include "XorgConfigText.h"
@@ -56,29 +58,10 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     MappedMonitor monitor;
     if (!MonitorOfPanel(survey.layout, options, monitor, done.layout, sizeof done.layout, problem))
         return false;
-    const TransformationMatrix total =
-        PanelMatrix(monitor.place, monitor.rotation, calibration.matrix);
-    // xf86-input-libinput applies a calibration of libinput's own first
-    // (from a udev rule, say, ours for Wayland among them): the server's
-    // matrix undoes it, so that the whole mapping is the data file's, once.
-    std::optional<TransformationMatrix> matrix = ServerMatrixFor(*panel, total);
-    if (!matrix)
-        return Refuse(problem,
-                      "libinput's own calibration of '%s' maps the panel onto a line, which no "
-                      "matrix can undo; remove it (LIBINPUT_CALIBRATION_MATRIX in udev)",
-                      PrintableText(panel->name).text);
-    done.matrix = *matrix;
-
-    if (options.printConfig) {
-        char libinput[LibinputMatrixSize];
-        const bool undone = panel->hasLibinputMatrix && !HoldsIdentity(panel->libinputMatrix) &&
-                            FormatLibinputMatrix(MatrixOfFloats(panel->libinputMatrix), libinput);
-        if (!WriteXorgConfig(config, panel->name, calibration.source, done.layout, done.matrix,
-                             undone ? libinput : nullptr))
-            return Refuse(problem, "the name of '%s' cannot stand in a configuration file",
-                          PrintableText(panel->name).text);
-        return true;
-    }
+    if (!KeptServerMatrix(*panel, calibration, monitor, done.matrix, problem))
+        return false;
+    if (options.printConfig)
+        return WriteKeptXorgConfig(config, *panel, calibration, monitor, done.layout, problem);
     bool hasMatrix = HasTransformationMatrix(d, panel->id);
     if (XErrorCaught(problem))
         return false;

@@ -2,6 +2,7 @@
 
 #include "CheckStart.h"
 #include "KeptFiles.h"
+#include "PrintedConfiguration.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
@@ -68,7 +69,8 @@ void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
         // Recorded first: from then on the watcher applies it, and what a
         // restart reads is made to agree.
         Record(program, start.now);
-        if (!KeepRuleNow(d, options, plan, said))
+        RecordUdevMonitor(d, plan);
+        if (!KeepRuleNow(options, plan, said))
             std::exit(Failed);
     } else {
         char *text = nullptr;

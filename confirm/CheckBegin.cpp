@@ -93,8 +93,8 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
 } // namespace
 
 bool BeginCheckedCalibration(Display *d, const ApplyOptions &options, const FileBytes &previous,
-                             const FileBytes &now, bool resumed, CheckedCalibration &c,
-                             ApplyProblem &problem) {
+                             bool recorded, const FileBytes &now, bool resumed,
+                             CheckedCalibration &c, ApplyProblem &problem) {
     Calibration calibration;
     if (!CalibrationOfBytes(options, now, "", calibration, problem))
         return false;
@@ -103,6 +103,9 @@ bool BeginCheckedCalibration(Display *d, const ApplyOptions &options, const File
         c.pending = PendingCalibration{};
         c.pending.previousData = previous;
         c.pending.newData = now;
+        c.pending.recordKnown = true;
+        if (recorded)
+            c.pending.recorded = previous;
     }
     const bool begun = options.udev ? BeginOnUdev(d, options, calibration, resumed, c, problem)
                                     : BeginOnX(d, options, calibration, resumed, c, problem);

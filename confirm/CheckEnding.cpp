@@ -3,6 +3,7 @@
 #include "CompositorOverride.h"
 #include "KeptFiles.h"
 #include "PreviousCalibration.h"
+#include "PrintedConfiguration.h"
 #include "RecordedCalibration.h"
 #include "state/StateFolder.h"
 

@@ -1,6 +1,5 @@
 #include "KeptFiles.h"
 
-#include "apply/Application.h"
 #include "apply/XorgConfigText.h"
 #include "calib/AtomicFileReplace.h"
 #include "calib/LinkFollowing.h"
@@ -9,6 +8,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "udev/PanelAddedAgain.h"
+#include "udev/UdevRule.h"
 #include "udev/UdevRuleText.h"
 
 #include <cerrno>
@@ -64,25 +64,6 @@ const char *KeptPathOf(const PanelProfile &profile, Stack stack, char *path, std
     return path;
 }
 
-bool KeptConfigurationText(Display *d, const ApplyOptions &options, const Calibration &calibration,
-                           char *&text, std::size_t &length, ApplyProblem &problem) {
-    text = nullptr;
-    length = 0;
-    std::FILE *config = open_memstream(&text, &length);
-    if (!config)
-        return Refuse(problem, "out of memory");
-    ApplyOptions printing = options;
-    printing.printConfig = true;
-    Application done;
-    const bool printed = ApplyToPanel(d, printing, calibration, config, done, problem);
-    std::fclose(config);
-    if (!printed) {
-        std::free(text);
-        text = nullptr;
-    }
-    return printed;
-}
-
 int WriteKeptConfiguration(const PanelProfile &profile, const char *text, std::size_t length) {
     char kept[PATH_MAX];
     KeptPathOf(profile, Stack::X, kept, sizeof kept);
@@ -134,14 +115,13 @@ bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said,
     return whole;
 }
 
-bool KeepRuleNow(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said) {
+bool KeepRuleNow(const ApplyOptions &options, UdevPlan &plan, const char *said) {
     const PathBuffer rule = RulePathOf(*options.profile);
     if (int error = WriteKeptRule(options, plan)) {
         Say("cannot write %s: %s", rule.text, std::strerror(error));
         FreeUdevPlan(plan);
         return false;
     }
-    RecordUdevMonitor(d, plan);
     char others[2048];
     TakeOthersOutOfEffect(*options.profile, Stack::Udev, others, sizeof others);
     char done[12288];

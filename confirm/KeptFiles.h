@@ -4,9 +4,8 @@
 #include "job/ApplyProblem.h"
 #include "job/CalibrationSource.h"
 #include "state/CalibrationRecord.h"
-#include "udev/UdevApplication.h"
+#include "udev/UdevRule.h"
 
-#include <X11/Xlib.h>
 #include <cstddef>
 
 // What keeps a calibration across a restart, for good: the xorg.conf.d
@@ -14,12 +13,6 @@
 
 // Where the program's is.
 const char *KeptPathOf(const PanelProfile &profile, Stack stack, char *path, std::size_t size);
-
-// The configuration zelcal-apply --print-config prints for `calibration`,
-// in `text` (`length` bytes, to be freed); false, with `problem`, where it
-// cannot be made (no panel, no monitor, a name that cannot stand in it).
-bool KeptConfigurationText(Display *d, const ApplyOptions &options, const Calibration &calibration,
-                           char *&text, std::size_t &length, ApplyProblem &problem);
 
 // That text written atomically as the program's xorg.conf.d file, its
 // folder made where it is not there. 0 or an errno.
@@ -37,7 +30,7 @@ int WriteKeptRule(const ApplyOptions &options, const UdevPlan &plan);
 bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said, std::size_t size);
 
 // The rule of `plan` kept, as WriteKeptRule, the other programs' taken out
-// of effect, the monitor recorded, and the panel added again to take it;
+// of effect, and the panel added again to take it;
 // said in one line that begins with `said`. Frees the plan. False where
 // anything stood in the way, or the panel has not the new matrix.
-bool KeepRuleNow(Display *d, const ApplyOptions &options, UdevPlan &plan, const char *said);
+bool KeepRuleNow(const ApplyOptions &options, UdevPlan &plan, const char *said);

@@ -94,7 +94,8 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
                 UdevPlan plan;
                 if (!PlanUdevRule(d, options, calibration, plan, problem))
                     Fail("%s", problem.text);
-                const bool took = KeepRuleNow(d, options, plan, "");
+                RecordUdevMonitor(d, plan);
+                const bool took = KeepRuleNow(options, plan, "");
                 FinishStandardOutput(standardOutputOpen);
                 std::exit(took ? Applied : Failed);
             }
@@ -117,7 +118,8 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
                  dataPath.text, program);
     }
 
-    if (!BeginCheckedCalibration(d, options, start.confirmed, start.now, start.resumed, c, problem))
+    if (!BeginCheckedCalibration(d, options, start.confirmed, start.recorded, start.now,
+                                 start.resumed, c, problem))
         Fail("%s", problem.text);
     const int guard = GuardCheck(options, start.lock);
     // From here on, whatever ends the check puts the previous calibration

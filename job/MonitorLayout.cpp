@@ -54,7 +54,12 @@ bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, Map
     if (!Found(place, options, problem))
         return false;
     monitor.rotation = AreaRotation(screen, place);
+    DescribeMonitor(monitor, options.output != nullptr, layout, size);
+    return true;
+}
 
+void DescribeMonitor(const MappedMonitor &monitor, bool asked, char *layout, std::size_t size) {
+    const CalibrationPlace &place = monitor.place;
     char orientation[64];
     OrientationName(monitor.rotation, orientation, sizeof orientation);
     // Why this one, where there was a choice.
@@ -66,14 +71,13 @@ bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, Map
     if (!place.name[0])
         std::snprintf(layout, size, "the whole %dx%d screen, rotation %s%s", a.width, a.height,
                       orientation, why);
-    else if (!options.output && place.monitors < 2 && whole)
+    else if (!asked && place.monitors < 2 && whole)
         std::snprintf(layout, size, "monitor %.200s, the whole %dx%d screen, rotation %s",
                       PrintableText(place.name).text, a.width, a.height, orientation);
     else
         std::snprintf(layout, size, "monitor %.200s, %dx%d%+d%+d of a %dx%d screen, rotation %s%s",
                       PrintableText(place.name).text, a.width, a.height, a.x, a.y,
                       place.screenWidth, place.screenHeight, orientation, why);
-    return true;
 }
 
 bool MonitorToRecord(const ScreenLayout &screen, const ApplyOptions &options,

@@ -20,6 +20,10 @@ struct MappedMonitor {
 bool MonitorOfPanel(const ScreenLayout &screen, const ApplyOptions &options, MappedMonitor &monitor,
                     char *layout, std::size_t size, ApplyProblem &problem);
 
+// Says which monitor and why, as MonitorOfPanel does: `asked` where the
+// user named it (--output).
+void DescribeMonitor(const MappedMonitor &monitor, bool asked, char *layout, std::size_t size);
+
 // Whether `place` is to be recorded as the program's monitor: the one the
 // user chose with --output, or the first mapping where nothing is recorded.
 // A fallback, used while the recorded monitor is away, is not: the record

@@ -70,6 +70,12 @@ bool ReadFile(Reader &r, const char *name, FileBytes &file) {
     return true;
 }
 
+// Whether what is left begins with `start`.
+bool Starts(const Reader &r, const char *start) {
+    const std::size_t length = std::strlen(start);
+    return static_cast<std::size_t>(r.end - r.at) > length && std::memcmp(r.at, start, length) == 0;
+}
+
 bool Header(Reader &r, const char *header) {
     const std::size_t length = std::strlen(header);
     if (static_cast<std::size_t>(r.end - r.at) < length || std::memcmp(r.at, header, length) != 0)
@@ -95,6 +101,8 @@ bool WritePendingRecord(std::FILE *out, const PendingCalibration &pending) {
     std::fprintf(out, "device %s\n", pending.device[0] ? pending.device : "none");
     if (pending.holder.pid > 0)
         std::fprintf(out, "holder %d %llu\n", pending.holder.pid, pending.holder.started);
+    if (pending.recordKnown)
+        WriteFile(out, "confirmed", pending.recorded);
     WriteFile(out, "data", pending.previousData);
     WriteFile(out, "new", pending.newData);
     WriteFile(out, "kept", pending.previousKept);
@@ -134,9 +142,7 @@ bool ReadPendingRecord(const char *text, std::size_t length, PendingCalibration 
         pending.device[0] = '\0';
     // A record written before the holder was kept has none.
     pending.holder = ProcessMark{};
-    static const char holder[] = "holder ";
-    if (static_cast<std::size_t>(r.end - r.at) > sizeof holder - 1 &&
-        std::memcmp(r.at, holder, sizeof holder - 1) == 0) {
+    if (Starts(r, "holder ")) {
         int used = 0;
         if (!Field(r, "holder", value, sizeof value) ||
             std::sscanf(value, "%d %llu%n", &pending.holder.pid, &pending.holder.started, &used) !=
@@ -144,6 +150,11 @@ bool ReadPendingRecord(const char *text, std::size_t length, PendingCalibration 
             value[used] != '\0' || pending.holder.pid <= 0)
             return false;
     }
+    // Nor the confirmed one, as it was.
+    pending.recorded = FileBytes{};
+    pending.recordKnown = Starts(r, "confirmed ");
+    if (pending.recordKnown && !ReadFile(r, "confirmed", pending.recorded))
+        return false;
     return ReadFile(r, "data", pending.previousData) && ReadFile(r, "new", pending.newData) &&
            ReadFile(r, "kept", pending.previousKept) && r.at == r.end;
 }

@@ -44,6 +44,12 @@ struct PendingCalibration {
     // take the check's lock, tells from it whether a check runs. None in a
     // record from before it was kept.
     ProcessMark holder;
+    // The record of the calibration confirmed, as it was: put back as it
+    // was, or removed where there was none. Not known in a record from
+    // before it was kept, where the previous data file was the one
+    // confirmed.
+    bool recordKnown = false;
+    FileBytes recorded; // not present: there was no record
 };
 
 // The record of a pending calibration, and reading it back; false for a

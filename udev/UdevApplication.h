@@ -1,61 +1,17 @@
 #pragma once
 
-#include "KernelPanels.h"
-#include "job/ApplyOptions.h"
-#include "job/ApplyProblem.h"
-#include "job/CalibrationSource.h"
-#include "layout/ScreenArea.h"
-#include "mapping/LibinputMatrixText.h"
+#include "UdevRule.h"
 
 #include <X11/Xlib.h>
-#include <cstddef>
 
-// zelcal-apply --udev: the calibration of the program's data file as the
-// udev rule a Wayland compositor's libinput reads, for the panel's kernel
-// device; in the panel's own frame, turned back from the orientation RandR
-// gives the panel's monitor (Xwayland's, in a Wayland session).
-
-// The rule made, not yet written anywhere.
-struct UdevPlan {
-    KernelPanels list;
-    const KernelPanel *panel;
-    char *rule; // its text, `length` bytes
-    std::size_t length;
-    char matrix[LibinputMatrixSize]; // as libinput will have it
-    char layout[1024];               // which monitor, as the rule's comment says
-    ScreenArea area;                 // where it is on Xwayland's screen
-    // The monitor to record for the calibration programs on Xwayland, where
-    // it is the user's choice (see MonitorToRecord).
-    bool record;
-    char monitor[256];
-    Atom monitorRecord;
-};
-
-// The panel among the kernel's devices (see ChooseKernelPanel); nullptr,
-// with `problem` naming the candidates, where there is not exactly one a
-// rule can tell. `byPort`: the rule matches where it is plugged in too.
-const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wanted, bool &byPort,
-                                     ApplyProblem &problem);
+// zelcal-apply --udev on a display: the rule for the monitor the panel is
+// mapped onto there.
 
 // Makes the rule for `calibration` on `d`; false, with `problem`, where
 // anything stands in the way (no panel, no such monitor, a name that cannot
 // stand in a rule).
 bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &calibration,
                   UdevPlan &plan, ApplyProblem &problem);
-void FreeUdevPlan(UdevPlan &plan);
-
-// Where the program's rule is kept for good (/etc/udev/rules.d), and where
-// it lives until a touch confirms it (/run/udev/rules.d, which udev reads
-// first and a reboot forgets).
-PathBuffer RulePathOf(const PanelProfile &profile);
-PathBuffer RunRulePathOf(const PanelProfile &profile);
-// Where an earlier version kept it, sorted before the other program's kept
-// rule: removed wherever the one in /run is.
-PathBuffer FormerRunRulePathOf(const PanelProfile &profile);
-
-// Writes the rule to `path`, replacing what was there whole, and makes its
-// folder (0755) where it is not there; 0 or an errno.
-int InstallUdevRule(const UdevPlan &plan, const char *path);
 
 // Records the rule's monitor on the server, where the plan says to.
 void RecordUdevMonitor(Display *d, const UdevPlan &plan);

@@ -237,7 +237,8 @@ void Begin() {
         Answer("ok same");
         return;
     }
-    if (!BeginCheckedCalibration(d, options, start.confirmed, now, false, checked, problem)) {
+    if (!BeginCheckedCalibration(d, options, start.confirmed, start.recorded, now, false, checked,
+                                 problem)) {
         Answer("fail %s", problem.text);
         return;
     }

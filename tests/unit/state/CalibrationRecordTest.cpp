@@ -44,6 +44,8 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
                              0,          1};
     std::memcpy(pending.previousMatrix, matrix, sizeof matrix);
     pending.holder = {4321, 987654321};
+    pending.recordKnown = true;
+    pending.recorded = Bytes("40 990 60 980 1");
     const std::string record = Record([&](std::FILE *out) { WritePendingRecord(out, pending); });
 
     PendingCalibration back;
@@ -58,6 +60,8 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
     EXPECT_STREQ(back.device, "");
     EXPECT_EQ(back.holder.pid, 4321);
     EXPECT_EQ(back.holder.started, 987654321u);
+    EXPECT_TRUE(back.recordKnown);
+    EXPECT_EQ(Text(back.recorded), "40 990 60 980 1");
 
     PendingCalibration udev;
     udev.stack = Stack::Udev;
@@ -72,6 +76,15 @@ TEST(CalibrationRecordTest, APendingCalibrationReadsBackWhole) {
     EXPECT_STREQ(back.device, udev.device);
     EXPECT_FALSE(back.hadMatrix);
     EXPECT_EQ(back.holder.pid, -1);
+    EXPECT_FALSE(back.recordKnown);
+
+    // One made where no calibration was ever confirmed says so.
+    PendingCalibration fresh;
+    fresh.recordKnown = true;
+    const std::string none = Record([&](std::FILE *out) { WritePendingRecord(out, fresh); });
+    ASSERT_TRUE(ReadPendingRecord(none.data(), none.size(), back)) << none;
+    EXPECT_TRUE(back.recordKnown);
+    EXPECT_EQ(Text(back.recorded), "(none)");
 
     // Any record cut short, or with anything after it, is none.
     for (std::size_t length = 0; length < record.size(); ++length)
