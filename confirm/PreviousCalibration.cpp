@@ -24,5 +24,7 @@ bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalib
                           problem.text);
         }
     }
-    return whole;
+    // Last: a check forgotten before its matrix was back could not be put
+    // back again by the next run.
+    return whole && ForgetPutBackCheck(*options.profile, said, size);
 }

@@ -131,13 +131,13 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
     }
     if (pending.stack == Stack::Udev)
         AddAgain(pending, pending.previousKept, said, size);
-    if (whole) {
-        if (int error = RemovePendingCalibration(profile.programName)) {
-            if (error != ENOENT) {
-                Add(said, size, "could not remove the record of the check%s: %s", "", error);
-                whole = false;
-            }
-        }
-    }
     return whole;
+}
+
+bool ForgetPutBackCheck(const PanelProfile &profile, char *said, std::size_t size) {
+    const int error = RemovePendingCalibration(profile.programName);
+    if (error == 0 || error == ENOENT)
+        return true;
+    Add(said, size, "could not remove the record of the check%s: %s", "", error);
+    return false;
 }

@@ -91,6 +91,7 @@ ScreenEnd RunCalibrationScreen(Display *d, const std::optional<CalibData> &data,
         case KeyPress:
             XLookupString(&e.xkey, string, sizeof string, &key, nullptr);
             if (key == XK_e) {
+                XFreeGC(d, gc);
                 XDestroyWindow(d, w);
                 XSync(d, False);
                 return ScreenEnd::Cancelled;
@@ -118,6 +119,9 @@ ScreenEnd RunCalibrationScreen(Display *d, const std::optional<CalibData> &data,
             }
             if (hosPointNum == 2) {
                 touches = {xCalibPoint[0], xCalibPoint[1], yCalibPoint[0], yCalibPoint[1]};
+                XFreeGC(d, gc);
+                XDestroyWindow(d, w);
+                XSync(d, False);
                 return ScreenEnd::Touched;
             }
             Redraw(d, w, gc, f1, hosPointNum);
