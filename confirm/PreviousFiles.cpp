@@ -17,6 +17,10 @@
 
 namespace {
 
+// The record as it is, too large for the stack, and at file scope: a
+// static within the function would bring in the C++ runtime's guard.
+FileBytes recordNow;
+
 // Appends a clause to the line being said.
 void Add(char *said, std::size_t size, const char *format, const char *what, int error = 0) {
     const std::size_t used = std::strlen(said);
@@ -118,13 +122,19 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
     }
     // The record of the calibration confirmed as it was; in a record from
     // before that was kept, the previous data file was the one confirmed.
+    // Left alone where it is so already.
     int error = 0;
-    if (!pending.recordKnown)
-        error = WriteConfirmedData(profile.programName, pending.previousData);
-    else if (pending.recorded.present)
-        error = WriteConfirmedData(profile.programName, pending.recorded);
-    else if ((error = ForgetConfirmedData(profile.programName)) == ENOENT)
-        error = 0;
+    const FileBytes &wanted = pending.recordKnown ? pending.recorded : pending.previousData;
+    const bool none = pending.recordKnown && !pending.recorded.present;
+    FileBytes &now = recordNow;
+    const int read = ReadConfirmedData(profile.programName, now);
+    if (none && read != ENOENT) {
+        if ((error = ForgetConfirmedData(profile.programName)) == ENOENT)
+            error = 0;
+    } else if (!none && (read != 0 || now.present != wanted.present || now.size != wanted.size ||
+                         std::memcmp(now.bytes, wanted.bytes, now.size) != 0)) {
+        error = WriteConfirmedData(profile.programName, wanted);
+    }
     if (error) {
         Add(said, size, "could not write the record of %s: %s", profile.programName, error);
         whole = false;

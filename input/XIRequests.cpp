@@ -181,7 +181,12 @@ DevicePropertyAnswer ReadDeviceProperty(int index) {
 }
 
 void HearDeviceChanges(Display *dpy, int opcode) {
-    XESetWireToEventCookie(dpy, opcode, DeviceChangeToCookie);
+    const auto previous = XESetWireToEventCookie(dpy, opcode, DeviceChangeToCookie);
+    // Where the program has libXi, and libXi has this display already, its
+    // own reading stays: it reads these events whole, and every other of
+    // XInput's, which this one would leave empty. Xlib starts with none.
+    if (previous && previous != DeviceChangeToCookie)
+        XESetWireToEventCookie(dpy, opcode, previous);
     struct {
         xXIEventMask head;
         unsigned char bits[4];

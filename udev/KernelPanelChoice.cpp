@@ -118,3 +118,9 @@ void ListKernelCandidates(const KernelPanels &list, const char *wanted, char *te
             AddItem(items, "'%s' (%s)", PrintableText(list.panels[i].name).text,
                     list.panels[i].node);
 }
+
+bool SamePanel(const KernelPanel &a, const KernelPanel &b, bool byPort) {
+    return std::strcmp(a.name, b.name) == 0 && std::strcmp(a.vendor, b.vendor) == 0 &&
+           std::strcmp(a.product, b.product) == 0 && std::strcmp(a.uniq, b.uniq) == 0 &&
+           (!byPort || std::strcmp(a.phys, b.phys) == 0);
+}

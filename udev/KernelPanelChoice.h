@@ -31,3 +31,8 @@ KernelPanelChoice ChooseKernelPanel(const KernelPanels &list, const char *wanted
 // meant by `wanted` (nullptr for none); printable.
 void ListKernelCandidates(const KernelPanels &list, const char *wanted, char *text,
                           std::size_t size);
+
+// Whether two of the kernel's devices are the same panel as a rule matches
+// it: its name, vendor, product and serial, and with `byPort` its place. The
+// same panel plugged in again has another node and folder.
+bool SamePanel(const KernelPanel &a, const KernelPanel &b, bool byPort);

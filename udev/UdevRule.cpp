@@ -88,16 +88,21 @@ PathBuffer FormerRunRulePathOf(const PanelProfile &profile) {
 bool PlanUdevRuleFor(const ApplyOptions &options, const Calibration &calibration,
                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
                      ApplyProblem &problem) {
+    if (!ListKernelPanels(plan.list))
+        return Refuse(problem, "cannot ask udev for the input devices");
+    bool byPort = false;
+    const KernelPanel *panel = ChosenKernelPanel(plan.list, options.device, byPort, problem);
+    return panel && PlanRuleForPanel(*panel, byPort, calibration, monitor, layout, plan, problem);
+}
+
+bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &calibration,
+                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
+                      ApplyProblem &problem) {
+    plan.panel = &panel;
     std::snprintf(plan.layout, sizeof plan.layout, "%s", layout);
     plan.area = monitor.place.area;
     const TransformationMatrix matrix =
         InPanelFrame(calibration.matrix, OrientationMatrix(monitor.rotation));
-    if (!ListKernelPanels(plan.list))
-        return Refuse(problem, "cannot ask udev for the input devices");
-    bool byPort = false;
-    plan.panel = ChosenKernelPanel(plan.list, options.device, byPort, problem);
-    if (!plan.panel)
-        return false;
     std::FILE *text = open_memstream(&plan.rule, &plan.length);
     if (!text)
         return Refuse(problem, "out of memory");

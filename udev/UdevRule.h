@@ -45,6 +45,11 @@ const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wante
 bool PlanUdevRuleFor(const ApplyOptions &options, const Calibration &calibration,
                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
                      ApplyProblem &problem);
+// The same for `panel`, a device of the kernel's the caller keeps, which
+// the rule matches where it is plugged in too with `byPort`.
+bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &calibration,
+                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
+                      ApplyProblem &problem);
 void FreeUdevPlan(UdevPlan &plan);
 
 // Where the program's rule is kept for good (/etc/udev/rules.d), and where

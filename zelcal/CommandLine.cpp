@@ -50,15 +50,12 @@ const PanelProfile &Program(const char *name) {
 } // namespace
 
 ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
-    enum { Serve = 256, Udev };
     static const option longOptions[] = {{"program", required_argument, nullptr, 'p'},
                                          {"device", required_argument, nullptr, 'd'},
                                          {"output", required_argument, nullptr, 'o'},
                                          {"check-time", required_argument, nullptr, 't'},
                                          {"autostart", no_argument, nullptr, 'a'},
                                          {"help", no_argument, nullptr, 'h'},
-                                         {"serve", no_argument, nullptr, Serve},
-                                         {"udev", no_argument, nullptr, Udev},
                                          {nullptr, 0, nullptr, 0}};
     ZelcalOptions options;
     opterr = 0;
@@ -89,12 +86,6 @@ ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
         case 'h':
             PrintUsage(stdout);
             std::exit(Applied);
-        case Serve:
-            options.serve = true;
-            break;
-        case Udev:
-            options.apply.udev = true;
-            break;
         case ':':
             Misused("option '%s' needs a value", argv[optind - 1]);
         default:

@@ -6,9 +6,6 @@
 struct ZelcalOptions {
     ApplyOptions apply;     // the panel, its monitor, the check's time; the program, where named
     bool autostart = false; // on X: the watcher started with every session, once kept
-    // The part that runs as root, for the zelcal that started it: reads its
-    // steps on standard input (see RootHelper).
-    bool serve = false;
 };
 
 // Reads the options. A wrong command line ends the process with status 2

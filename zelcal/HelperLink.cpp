@@ -1,6 +1,7 @@
 #include "HelperLink.h"
 
 #include "OwnPath.h"
+#include "steps/StepLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// What pkexec runs as the part that runs as root: this program itself, for
-// which the project's polkit policy is written; the tests' build names a
-// stand-in.
-#ifndef ZELCAL_HELPER
-#define ZELCAL_HELPER ""
-#endif
 #ifndef ZELCAL_PKEXEC
 #error "ZELCAL_PKEXEC must name pkexec"
 #endif
@@ -191,32 +186,17 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     int steps[2], answers[2];
     if (pipe2(steps, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0)
         return HelperStart::Failed;
-    const PathBuffer own = OwnPath();
-    const char *helper = *ZELCAL_HELPER ? ZELCAL_HELPER : own.text;
-    const char *arguments[16];
+    const PathBuffer helper = RootPartPath();
+    const char *arguments[8];
     int count = 0;
     if (!root)
         arguments[count++] = "pkexec";
-    arguments[count++] = helper;
+    arguments[count++] = helper.text;
     arguments[count++] = "--serve";
     if (options.profile) {
         arguments[count++] = "--program";
         arguments[count++] = options.profile->programName;
     }
-    if (options.udev)
-        arguments[count++] = "--udev";
-    if (options.device) {
-        arguments[count++] = "--device";
-        arguments[count++] = options.device;
-    }
-    if (options.output) {
-        arguments[count++] = "--output";
-        arguments[count++] = options.output;
-    }
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%d", options.checkSeconds);
-    arguments[count++] = "--check-time";
-    arguments[count++] = seconds;
     arguments[count] = nullptr;
 
     int errors[2];
@@ -228,7 +208,7 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     posix_spawn_file_actions_adddup2(&actions, steps[0], 0);
     posix_spawn_file_actions_adddup2(&actions, answers[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-    const char *path = root ? helper : ZELCAL_PKEXEC;
+    const char *path = root ? helper.text : ZELCAL_PKEXEC;
     const int spawned = posix_spawn(&link.pid, path, &actions, nullptr,
                                     const_cast<char *const *>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -250,10 +230,9 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
         while (waitpid(agent, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    if (answered && std::strncmp(line, "ready", 5) == 0) {
+    if (answered && std::strcmp(line, "ready") == 0) {
         RelayErrors(errors[0]);
         close(errors[0]);
-        std::snprintf(said, size, "%s", line[5] ? line + 6 : "");
         return HelperStart::Ready;
     }
     if (answered && std::strncmp(line, "fail ", 5) == 0) {
@@ -275,8 +254,8 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     return ending;
 }
 
-bool Step(HelperLink &link, const char *step, char *answer, std::size_t size) {
-    char line[512];
+bool Send(HelperLink &link, const char *step, char *answer, std::size_t size) {
+    char line[StepLineMax + 2];
     const int length = std::snprintf(line, sizeof line, "%s\n", step);
     if (write(link.in, line, static_cast<std::size_t>(length)) != length)
         return false;

@@ -3,50 +3,38 @@
 #include "apply/Application.h"
 #include "apply/DeviceProperty.h"
 #include "job/PanelChoice.h"
-#include "udev/UdevApplication.h"
+#include "udev/UdevRule.h"
 
 #include <cstdio>
+#include <cstring>
 
-namespace {
-
-const KernelPanel *KernelPanelOf(const ApplyOptions &options, KernelPanels &list,
-                                 ApplyProblem &problem) {
-    if (!ListKernelPanels(list)) {
-        Refuse(problem, "cannot ask udev for the input devices");
-        return nullptr;
-    }
-    bool byPort = false;
-    return ChosenKernelPanel(list, options.device, byPort, problem);
-}
-
-} // namespace
-
-bool FindPanel(Display *d, const ApplyOptions &options, ApplyProblem &problem) {
+bool FindPanel(Display *d, const ApplyOptions &options, PanelIdentity &panel,
+               ApplyProblem &problem) {
+    panel = PanelIdentity{};
+    panel.id = -1;
     if (options.udev) {
         KernelPanels list{};
-        const bool found = KernelPanelOf(options, list, problem) != nullptr;
+        if (!ListKernelPanels(list))
+            return Refuse(problem, "cannot ask udev for the input devices");
+        bool byPort = false;
+        const KernelPanel *found = ChosenKernelPanel(list, options.device, byPort, problem);
+        if (found) {
+            std::snprintf(panel.node, sizeof panel.node, "%s", found->node);
+            std::snprintf(panel.name, sizeof panel.name, "%s", found->name);
+        }
         FreeKernelPanels(list);
-        return found;
+        return found != nullptr;
     }
-    return ChoosePanel(InputDevicesNow(d, options), options.device, problem) != nullptr;
-}
-
-bool ReadPanelRange(Display *d, const ApplyOptions &options, KernelAxisRange &range) {
-    ApplyProblem problem;
-    char node[256];
-    if (options.udev) {
-        KernelPanels list{};
-        const KernelPanel *panel = KernelPanelOf(options, list, problem);
-        if (panel)
-            std::snprintf(node, sizeof node, "%s", panel->node);
-        FreeKernelPanels(list);
-        if (!panel)
-            return false;
-    } else {
-        const InputDevice *panel =
-            ChoosePanel(InputDevicesNow(d, options), options.device, problem);
-        if (!panel || !StringProperty(d, panel->id, "Device Node", node, sizeof node))
-            return false;
-    }
-    return ReadKernelAxisRange(node, range) == 0;
+    const InputDevice *found = ChoosePanel(InputDevicesNow(d, options), options.device, problem);
+    if (!found)
+        return false;
+    panel.id = found->id;
+    std::snprintf(panel.name, sizeof panel.name, "%s", found->name);
+    panel.hasMatrix = found->hasMatrix;
+    std::memcpy(panel.matrix, found->matrix, sizeof panel.matrix);
+    panel.hasLibinputMatrix = found->hasLibinputMatrix;
+    std::memcpy(panel.libinputMatrix, found->libinputMatrix, sizeof panel.libinputMatrix);
+    if (!StringProperty(d, found->id, "Device Node", panel.node, sizeof panel.node))
+        panel.node[0] = '\0';
+    return true;
 }

@@ -1,9 +1,9 @@
 // Calibrates the touch panel from start to finish, as the session's user,
-// from a menu or a terminal: what needs root runs through polkit, asked
-// once, in a part of this program started for it (--serve).
+// from a menu or a terminal: zelcal draws and reads the touches; what needs
+// root is written by its part that runs as root (zelcal-root-part), started
+// through polkit, asked once.
 
 #include "CommandLine.h"
-#include "RootHelper.h"
 #include "WholeJob.h"
 #include "job/Messages.h"
 
@@ -18,12 +18,5 @@ int main(int argc, char **argv) {
     for (int fd = 0; fd <= STDERR_FILENO; ++fd)
         if (fcntl(fd, F_GETFD) == -1)
             open("/dev/null", O_RDWR);
-    const ZelcalOptions options = ParseZelcalOptions(argc, argv);
-    if (options.serve) {
-        if (geteuid() != 0)
-            Fail("--serve is the part of zelcal that runs as root, started by zelcal through "
-                 "pkexec");
-        ServeAsRoot(options.apply);
-    }
-    CalibrateFromStartToFinish(options);
+    CalibrateFromStartToFinish(ParseZelcalOptions(argc, argv));
 }

@@ -109,8 +109,8 @@ void WritePolicies() {
 
 void WriteHelper(const std::vector<std::string> &environment) {
     std::ofstream helper(ZELCAL_SANDBOX_HELPER);
-    helper << "#!/bin/sh\n# What pkexec runs in the tests: the sandbox's zelcal, with the\n"
-              "# environment pkexec takes away.\n";
+    helper << "#!/bin/sh\n# What pkexec runs in the tests: the sandbox's zelcal-root-part, with\n"
+              "# the environment of the mocked devices, which pkexec takes away.\n";
     for (const std::string &variable : environment)
         helper << "export '" << variable << "'\n";
     // The sanitized build's options, which let its runtime come after the
@@ -118,7 +118,7 @@ void WriteHelper(const std::vector<std::string> &environment) {
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char *value = std::getenv(name))
             helper << "export '" << name << "=" << value << "'\n";
-    helper << "exec '" << ZELCAL_SANDBOX_BIN << "/zelcal' \"$@\"\n";
+    helper << "exec '" << ZELCAL_SANDBOX_BIN << "/zelcal-root-part' \"$@\"\n";
     helper.close();
     chmod(ZELCAL_SANDBOX_HELPER, 0755);
 }

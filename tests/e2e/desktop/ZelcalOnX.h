@@ -109,7 +109,9 @@ class ZelcalOnX : public KernelFixture {
 
     ProgramEnd End() {
         auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
-        EXPECT_TRUE(end && end->exited) << Said();
+        EXPECT_TRUE(end && end->exited)
+            << (end ? "ended by signal " + std::to_string(end->signal) : "never ended") << "\n"
+            << Said();
         return end.value_or(ProgramEnd{});
     }
 

@@ -390,9 +390,10 @@ TEST_F(ZelcalOnXTest, PolkitReadsThePolicy) {
           std::string("implicit inactive: auth_admin"),
           std::string("implicit active:   auth_admin_keep"),
           std::string("org.freedesktop.policykit.exec.path -> ") + ZELCAL_SANDBOX_HELPER,
-          std::string("org.freedesktop.policykit.exec.argv1 -> --serve"),
-          std::string("org.freedesktop.policykit.exec.allow_gui -> true")})
+          std::string("org.freedesktop.policykit.exec.argv1 -> --serve")})
         EXPECT_NE(action.find(line), std::string::npos) << line << " in:\n" << action;
+    // The root part opens no display: pkexec passes it none.
+    EXPECT_EQ(action.find("allow_gui"), std::string::npos) << action;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "zelcal/ProgramChoice.h"
+#include "job/ProgramChoice.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

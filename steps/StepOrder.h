@@ -1,0 +1,15 @@
+#pragma once
+
+#include "StepLine.h"
+
+// Where the root part's conversation is, and which step may come next:
+// each once, in the order of StepLine.h; "refuse" also once the calibration
+// confirmed or the new data file is in place, and "end" at any time.
+enum class Stage { Started, Identified, Placed, Assumed, Written, Begun, Ended };
+
+// Whether `kind` may come at `stage`; the stage after it, or, where it may
+// not, what was to come instead ("panel", "write", ...).
+bool NextStage(Stage stage, StepKind kind, Stage &next, const char *&expected);
+
+// A step's name, as its line begins.
+const char *StepName(StepKind kind);

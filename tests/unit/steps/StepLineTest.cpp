@@ -1,0 +1,167 @@
+#include "steps/StepLine.h"
+#include "steps/StepOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Line {
+    const char *text;
+    bool good;
+};
+
+class StepLineTest : public ::testing::TestWithParam<Line> {};
+
+// What the root part takes, and what it refuses: a line that is not one of
+// the steps as written, or whose numbers or names are out of their range.
+TEST_P(StepLineTest, ReadsOnlyTheStepsAsWritten) {
+    Step step{};
+    char why[256] = "";
+    EXPECT_EQ(ParseStep(GetParam().text, step, why, sizeof why), GetParam().good)
+        << GetParam().text << ": " << why;
+    if (!GetParam().good) {
+        EXPECT_NE(why[0], '\0');
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Lines, StepLineTest, ::testing::Values(
+    Line{"panel udev /dev/input/event5", true},
+    Line{"panel x /dev/input/event12 Zelcal USB Touchscreen", true},
+    Line{"panel x - touchpanel", true},
+    Line{"panel udev -", false},
+    Line{"panel udev /dev/input/event5 more", false},
+    Line{"panel udev /etc/shadow", false},
+    Line{"panel udev /dev/input/event5x", false},
+    Line{"panel udev /dev/input/../../etc/shadow", false},
+    Line{"panel udev /dev/input/event05", false},
+    Line{"panel x /dev/input/event3 Quote\"Touch", false},
+    Line{"panel x /dev/input/event3 Bar|Touch", false},
+    Line{"panel x /dev/input/event3 Back\\slash", false},
+    Line{"panel x /dev/input/event3 Bell\x07", false},
+    Line{"panel x /dev/input/event3", false},
+    Line{"panel wayland /dev/input/event3", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none", true},
+    Line{"place 1824 768 1024 0 800 600 2 2 0 1 HDMI-A-1 1.05 0 -0.02 0 0.95 0.03 0 0 1", true},
+    Line{"place 1024 768 0 0 1024 768 49 1 4 0 - none", true},
+    Line{"place 1024 768 0 0 1025 768 1 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 -1 0 1024 768 1 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 3 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 64 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 7 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 My\xc3\xa9" "cran none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 1 0 0 0 1 0 0 0", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 1 0 0 0 1 0 0 0 nan", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none ", false},
+    Line{"place 1024 768 0 0 1024 768 01 1 4 0 DUMMY0 none", false},
+    Line{"write 41 1000 73 993 1", true},
+    Line{"write -5 1000 73 993 0", true},
+    Line{"write 41 1000 73 993 2", false},
+    Line{"write 41 1000 73", false},
+    Line{"write 41 1000 73 993 1 keep", false},
+    Line{"write 41 1000 73 99x3 1", false},
+    Line{"write 41 +1000 73 993 1", false},
+    Line{"write 41 99999999999 73 993 1", false},
+    Line{"assume", true},
+    Line{"begin", true},
+    Line{"keep", true},
+    Line{"refuse", true},
+    Line{"end", true},
+    Line{"keep now", false},
+    Line{"keep ", false},
+    Line{" keep", false},
+    Line{"Keep", false},
+    Line{"calibrate", false},
+    Line{"", false}));
+// clang-format on
+
+// A line longer than a step may be is refused whole, whatever it ends in:
+// its end is never read as a step of its own.
+TEST(StepLine, ALineTooLongIsRefused) {
+    const std::string line = "refuse" + std::string(StepLineMax, ' ') + "keep";
+    Step step{};
+    char why[256];
+    EXPECT_FALSE(ParseStep(line.c_str(), step, why, sizeof why));
+    EXPECT_EQ(std::string(why), "a line longer than 255 bytes");
+}
+
+// What the user's part writes, the root part reads back the same.
+TEST(StepLine, WrittenStepsReadBack) {
+    Step place{};
+    place.kind = StepKind::Place;
+    place.screenWidth = 1824;
+    place.screenHeight = 768;
+    place.area = {1024, 0, 800, 600};
+    place.rotation = 2 | 16;
+    place.monitors = 2;
+    place.reason = 0;
+    place.asked = true;
+    std::snprintf(place.monitor, sizeof place.monitor, "HDMI-A-1");
+    place.hasLibinput = true;
+    const float libinput[9] = {1.05f, 0, -0.02f, 0, 0.95f, 0.03f, 0, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        place.libinput[i] = libinput[i];
+    char line[StepLineMax + 1];
+    ASSERT_TRUE(FormatStep(place, line, sizeof line));
+    Step back{};
+    char why[256];
+    ASSERT_TRUE(ParseStep(line, back, why, sizeof why)) << line << ": " << why;
+    EXPECT_EQ(back.area.x, 1024);
+    EXPECT_EQ(back.rotation, 2u | 16u);
+    EXPECT_TRUE(back.asked);
+    EXPECT_STREQ(back.monitor, "HDMI-A-1");
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(back.libinput[i], libinput[i]) << i;
+
+    Step panel{};
+    panel.kind = StepKind::Panel;
+    std::snprintf(panel.node, sizeof panel.node, "/dev/input/event7");
+    std::snprintf(panel.name, sizeof panel.name, "eGalax Inc. USB TouchController");
+    ASSERT_TRUE(FormatStep(panel, line, sizeof line));
+    ASSERT_TRUE(ParseStep(line, back, why, sizeof why)) << why;
+    EXPECT_STREQ(back.name, "eGalax Inc. USB TouchController");
+    EXPECT_FALSE(back.udev);
+}
+
+// Each step once, in order; "refuse" once anything is in place; "end" at
+// any time.
+TEST(StepOrder, EachStepComesInItsTurn) {
+    const struct {
+        Stage stage;
+        StepKind kind;
+        bool allowed;
+        const char *expected;
+    } cases[] = {
+        {Stage::Started, StepKind::Panel, true, ""},
+        {Stage::Started, StepKind::Place, false, "panel"},
+        {Stage::Started, StepKind::Refuse, false, "panel"},
+        {Stage::Identified, StepKind::Panel, false, "place"},
+        {Stage::Placed, StepKind::Write, false, "assume"},
+        {Stage::Placed, StepKind::Refuse, false, "assume"},
+        {Stage::Assumed, StepKind::Assume, false, "write"},
+        {Stage::Assumed, StepKind::Refuse, true, ""},
+        {Stage::Assumed, StepKind::Keep, false, "write"},
+        {Stage::Written, StepKind::Write, false, "begin"},
+        {Stage::Written, StepKind::Keep, false, "begin"},
+        {Stage::Written, StepKind::Refuse, true, ""},
+        {Stage::Begun, StepKind::Begin, false, "keep"},
+        {Stage::Begun, StepKind::Keep, true, ""},
+        {Stage::Begun, StepKind::Refuse, true, ""},
+        {Stage::Ended, StepKind::Refuse, false, "end"},
+        {Stage::Ended, StepKind::Keep, false, "end"},
+        {Stage::Written, StepKind::End, true, ""},
+    };
+    for (const auto &c : cases) {
+        Stage next;
+        const char *expected = "";
+        EXPECT_EQ(NextStage(c.stage, c.kind, next, expected), c.allowed) << StepName(c.kind);
+        if (!c.allowed) {
+            EXPECT_STREQ(expected, c.expected) << StepName(c.kind);
+            EXPECT_EQ(next, c.stage);
+        }
+    }
+}
+
+} // namespace

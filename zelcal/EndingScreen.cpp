@@ -1,0 +1,125 @@
+#include "EndingScreen.h"
+
+#include "settings/MessageSettings.h"
+
+#include <X11/extensions/XInput2.h>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <time.h>
+
+namespace {
+
+int TextWidth(const char *text, int length, void *font) {
+    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
+}
+
+long MillisecondsNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+unsigned long Pixel(Display *d, const char *name) {
+    XColor exact{}, shown{};
+    XAllocNamedColor(d, DefaultColormap(d, 0), name, &shown, &exact);
+    return shown.pixel;
+}
+
+} // namespace
+
+int WrapText(const char *text, int width, int (*measure)(const char *text, int length, void *font),
+             void *font, char (*lines)[256], int most) {
+    int count = 0;
+    const char *at = text;
+    while (*at == ' ')
+        ++at;
+    while (*at && count < most) {
+        // As many whole words as fit; at least one.
+        int length = 0;
+        for (int end = 0;; ++end) {
+            if (at[end] == ' ' || at[end] == '\0') {
+                if (length == 0 || measure(at, end, font) <= width)
+                    length = end;
+                else
+                    break;
+                if (at[end] == '\0')
+                    break;
+            }
+        }
+        if (length > 255)
+            length = 255;
+        std::memcpy(lines[count], at, static_cast<std::size_t>(length));
+        lines[count][length] = '\0';
+        ++count;
+        at += length;
+        while (*at == ' ')
+            ++at;
+    }
+    return count;
+}
+
+void ShowEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
+                int seconds) {
+    Screen *screen = ScreenOfDisplay(d, 0);
+    const Window w = XCreateSimpleWindow(d, screen->root, 0, 0, screen->width, screen->height, 0,
+                                         screen->black_pixel, screen->white_pixel);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(d, w, CWOverrideRedirect, &attributes);
+    XSelectInput(d, w, ExposureMask | KeyPressMask | ButtonReleaseMask);
+    int xinput, event, error;
+    if (XQueryExtension(d, "XInputExtension", &xinput, &event, &error)) {
+        // A touch, as the check takes one, from any device.
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_ButtonRelease);
+        XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+        XISelectEvents(d, w, &mask, 1);
+    }
+    XMapRaised(d, w);
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    XFontStruct *font = XLoadQueryFont(d, displayFont);
+    if (!font)
+        font = XLoadQueryFont(d, "fixed");
+    if (font)
+        XSetFont(d, gc, font->fid);
+    char lines[16][256];
+    const int count = font ? WrapText(reason, area.width * 5 / 6, TextWidth, font, lines, 16) : 0;
+    const int line = font ? font->ascent + font->descent : 16;
+    const int x = area.x + area.width / 12, y = area.y + area.height / 6;
+    const auto draw = [&] {
+        XClearWindow(d, w);
+        XSetForeground(d, gc, Pixel(d, "Black"));
+        XDrawString(d, w, gc, x, y, title, static_cast<int>(std::strlen(title)));
+        for (int i = 0; i < count; ++i)
+            XDrawString(d, w, gc, x, y + (i + 2) * line, lines[i],
+                        static_cast<int>(std::strlen(lines[i])));
+        XFlush(d);
+    };
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    draw();
+    const long end = MillisecondsNow() + 1000L * seconds;
+    for (bool done = false; !done;) {
+        while (!done && XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == Expose && e.xexpose.count == 0)
+                draw();
+            done = e.type == KeyPress || e.type == ButtonRelease ||
+                   (e.type == GenericEvent && e.xcookie.extension == xinput &&
+                    e.xcookie.evtype == XI_ButtonRelease);
+        }
+        const long left = end - MillisecondsNow();
+        if (done || left <= 0)
+            break;
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            break;
+    }
+    XDestroyWindow(d, w);
+    if (font)
+        XFreeFont(d, font);
+    XFreeGC(d, gc);
+    XSync(d, False);
+}
