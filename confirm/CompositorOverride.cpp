@@ -1,5 +1,7 @@
 #include "CompositorOverride.h"
 
+#include "CompositorSettings.h"
+
 #include "mapping/LibinputMatrixText.h"
 #include "text/PrintableText.h"
 
@@ -58,23 +60,6 @@ bool Output(const char *path, const char *const *arguments, char *out, std::size
     while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Six numbers from a text of numbers and separators ("[ 1.0, 0.0, ... ]",
-// "1 0 0 0 1 0"); false where there are not six.
-bool SixNumbers(const char *text, double (&numbers)[6]) {
-    int count = 0;
-    for (const char *at = text; *at && count < 6;) {
-        char *end;
-        const double value = std::strtod(at, &end);
-        if (end == at) {
-            ++at;
-            continue;
-        }
-        numbers[count++] = value;
-        at = end;
-    }
-    return count == 6;
 }
 
 bool Differ(const double (&a)[6], const double (&b)[6]) {
@@ -155,6 +140,75 @@ bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefaul
     return Output(path, fallback, value, sizeof value) && SixNumbers(value, byDefault);
 }
 
+// A configuration file's text, whole, at most `size` - 1 bytes; false
+// where it cannot be read.
+bool ReadConfiguration(const char *path, char *text, std::size_t size) {
+    std::FILE *file = std::fopen(path, "re");
+    if (!file)
+        return false;
+    const std::size_t got = std::fread(text, 1, size - 1, file);
+    text[got] = '\0';
+    std::fclose(file);
+    return true;
+}
+
+// The first of a compositor's configuration files that is there: the
+// user's (XDG_CONFIG_HOME, else ~/.config), then the system's.
+bool FirstConfiguration(const char *own, const char *system, char *path, std::size_t size,
+                        char *text, std::size_t textSize) {
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const char *home = std::getenv("HOME");
+    if (config && *config)
+        std::snprintf(path, size, "%s/%s", config, own);
+    else if (home && *home)
+        std::snprintf(path, size, "%s/.config/%s", home, own);
+    else
+        path[0] = '\0';
+    if (path[0] && ReadConfiguration(path, text, textSize))
+        return true;
+    std::snprintf(path, size, "%s", system);
+    return ReadConfiguration(path, text, textSize);
+}
+
+bool Running(const char *variable, const char *desktop) {
+    const char *set = std::getenv(variable);
+    const char *current = std::getenv("XDG_CURRENT_DESKTOP");
+    return (set && *set) || (current && std::strstr(current, desktop));
+}
+
+char configuration[1 << 18];
+
+// labwc (Raspberry Pi OS): rc.xml's <libinput> section.
+bool LabwcsMatrix(const KernelPanel &panel, double (&matrix)[6], char *path, std::size_t size) {
+    if (!Running("LABWC_PID", "labwc"))
+        return false;
+    const char *dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (!dirs || !*dirs)
+        dirs = "/etc/xdg";
+    char system[4096];
+    std::snprintf(system, sizeof system, "%.*s/labwc/rc.xml",
+                  static_cast<int>(std::strcspn(dirs, ":")), dirs);
+    return FirstConfiguration("labwc/rc.xml", system, path, size, configuration,
+                              sizeof configuration) &&
+           LabwcCalibrationMatrix(configuration, panel.name, matrix);
+}
+
+// niri: the touch section of config.kdl's input, or of the file NIRI_CONFIG
+// names.
+bool NirisMatrix(double (&matrix)[6], char *path, std::size_t size) {
+    if (!Running("NIRI_SOCKET", "niri"))
+        return false;
+    bool read;
+    if (const char *named = std::getenv("NIRI_CONFIG"); named && *named) {
+        std::snprintf(path, size, "%s", named);
+        read = ReadConfiguration(path, configuration, sizeof configuration);
+    } else {
+        read = FirstConfiguration("niri/config.kdl", "/etc/niri/config.kdl", path, size,
+                                  configuration, sizeof configuration);
+    }
+    return read && NiriCalibrationMatrix(configuration, matrix);
+}
+
 } // namespace
 
 void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *text,
@@ -176,6 +230,28 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
                       "sway's own calibration_matrix for '%s' (%s) replaces the rule's (%s): "
                       "remove calibration_matrix from its input block, and reload sway",
                       name.text, numbers, ruled);
+        return;
+    }
+    char path[4096];
+    if (LabwcsMatrix(panel, own, path, sizeof path) || NirisMatrix(own, path, sizeof path)) {
+        if (!Differ(own, rule)) {
+            text[0] = '\0';
+            return;
+        }
+        Numbers(own, numbers, sizeof numbers);
+        Numbers(rule, ruled, sizeof ruled);
+        if (std::strstr(path, "rc.xml"))
+            std::snprintf(text, size,
+                          "labwc's own calibrationMatrix for '%s' (%s) in %s replaces the rule's "
+                          "(%s): remove it from the <libinput> section, and run labwc "
+                          "--reconfigure",
+                          name.text, numbers, PrintableText(path).text, ruled);
+        else
+            std::snprintf(text, size,
+                          "niri's own calibration-matrix for touch (%s) in %s replaces the rule's "
+                          "(%s): remove it from the touch section of input; niri reads the file "
+                          "again by itself",
+                          numbers, PrintableText(path).text, ruled);
         return;
     }
     if (KWinsMatrices(panel, own, byDefault)) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// The calibration matrix a compositor's own configuration gives a touch
+// panel, read from the file's text: six numbers, as libinput takes them.
+// Not a reader of the whole format: enough of it to find the one setting,
+// with comments passed over. Each reader blanks the comments of `text` in
+// place.
+
+// Six numbers from a text of numbers and separators ("[ 1.0, 0.0, ... ]",
+// "1 0 0 0 1 0"); false where there are not six.
+bool SixNumbers(const char *text, double (&numbers)[6]);
+
+// labwc's rc.xml: the <calibrationMatrix> of the <device> of its
+// <libinput> section that applies to the touch panel `name`, as labwc
+// chooses one: the device's own category (its name) first, then "touch",
+// then "default". False where none of them sets one.
+bool LabwcCalibrationMatrix(char *rcXml, const char *name, double (&matrix)[6]);
+
+// niri's config.kdl: the calibration-matrix of the touch section of input.
+// False where there is none, or it is commented out.
+bool NiriCalibrationMatrix(char *kdl, double (&matrix)[6]);
