@@ -1,34 +1,27 @@
 #pragma once
 
-#include "job/ApplyOptions.h"
-
 #include <cstddef>
 #include <sys/types.h>
 
 // zelcal's line to its part that runs as root (zelcal-root-part, see
-// steps/StepLine.h): started once, through pkexec where zelcal is not root,
-// with polkit's text agent on zelcal's terminal where it has one and no
-// other agent answers.
+// steps/StepLine.h): the steps on its standard input, one answer's line
+// each on its standard output.
 struct HelperLink {
     pid_t pid = -1;
     int in = -1;  // its standard input: the steps
     int out = -1; // its standard output: the answers
 };
 
-// How starting it went.
-enum class HelperStart {
-    Ready,    // it answered "ready"
-    NoPolkit, // no pkexec here
-    NoAgent,  // no polkit agent to ask for the password
-    Refused,  // authentication refused or cancelled
-    Failed,   // it started and could not go on; `said` says why
-};
-HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *said,
-                        std::size_t size);
+// A line from `fd`, without its line break, a byte at a time: nothing read
+// past it, for the next. False at the end.
+bool ReadAnswer(int fd, char *line, std::size_t size);
 
 // Sends one step and reads its answer's line, without its line break;
-// false where the helper ended instead.
+// false where the helper ended instead, which then ends the line.
 bool Send(HelperLink &link, const char *step, char *answer, std::size_t size);
 
-// Says "end", and waits for it.
-void EndHelper(HelperLink &link);
+// Says "end", on which the root part puts back whatever no touch confirmed,
+// and waits for it to end. False, with what it could not put back in
+// `said`, where it says so; true where nothing was left to put back, or
+// the line had ended already.
+bool EndHelper(HelperLink &link, char *said, std::size_t size);

@@ -1,0 +1,115 @@
+#include "PanelStep.h"
+
+#include "RootSession.h"
+#include "calib/DataFileText.h"
+#include "confirm/RecordedCalibration.h"
+#include "job/CalibrationSource.h"
+#include "job/KernelAxisRange.h"
+#include "job/ProgramChoice.h"
+#include "state/CheckLock.h"
+#include "state/StateFolder.h"
+#include "udev/KernelPanelChoice.h"
+#include "udev/UdevRule.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// The program the panel's raw range fits, read from its kernel node as
+// root may; where it cannot be, the one whose data file alone holds a
+// calibration.
+const PanelProfile &ProgramForPanel() {
+    KernelAxisRange range{};
+    const bool known = session.panel.node[0] && ReadKernelAxisRange(session.panel.node, range) == 0;
+    bool calibrated[std::size(PanelProfiles)];
+    for (std::size_t i = 0; i < std::size(PanelProfiles); ++i) {
+        FileBytes bytes;
+        calibrated[i] = ReadDataFileBytes(DataFilePathOf(*PanelProfiles[i]).text, bytes) == 0 &&
+                        CalibDataOf(bytes).has_value();
+    }
+    return FittingProgram(known ? &range : nullptr, calibrated);
+}
+
+} // namespace
+
+bool Identify(const Step &step) {
+    session.panel = step;
+    session.known = false;
+    if (step.node[0]) {
+        KernelPanels list;
+        if (!ListKernelPanels(list)) {
+            Answer("fail cannot ask udev for the input devices");
+            return false;
+        }
+        ApplyProblem problem;
+        const KernelPanel *panel = ChosenKernelPanel(list, step.node, session.byPort, problem);
+        if (panel)
+            session.kernel = *panel;
+        FreeKernelPanels(list);
+        if (!panel) {
+            Answer("fail %s", problem.text);
+            return false;
+        }
+        session.known = true;
+    }
+    session.profile = session.asked ? session.asked : &ProgramForPanel();
+    session.options = ApplyOptions{};
+    session.options.profile = session.profile;
+    session.options.udev = step.udev;
+    session.options.device = session.panel.node[0] ? session.panel.node : nullptr;
+    const char *program = session.profile->programName;
+
+    session.lock = LockCalibration(program);
+    if (session.lock < 0) {
+        if (errno == EWOULDBLOCK)
+            Answer("fail a check of %s's calibration runs now; try again once it has ended",
+                   program);
+        else
+            Answer("fail cannot keep the records of the check in %s: %s", StateFolderPath(),
+                   std::strerror(errno));
+        return false;
+    }
+    char note[4096];
+    PutBackWhatIsLeft(note, sizeof note);
+    const bool putBack = note[0] != '\0';
+    if (int error = ReadPendingCalibration(program, record); error != ENOENT) {
+        Answer("fail could not put back the calibration before the one a check did not confirm: "
+               "%s",
+               note);
+        return false;
+    }
+    const PathBuffer data = DataFilePathOf(*session.profile);
+    if (int error = ReadDataFileBytes(data.text, session.found)) {
+        Answer("fail cannot read %s: %s", data.text, std::strerror(error));
+        return false;
+    }
+    const int error = ReadConfirmedData(program, session.confirmed);
+    if (error && error != ENOENT) {
+        Answer("fail cannot read the record of %s in %s: %s", program, StateFolderPath(),
+               std::strerror(error));
+        return false;
+    }
+    session.recorded = error == 0;
+    if (!session.recorded)
+        session.confirmed = FileBytes{};
+    Calibration calibration;
+    ApplyProblem problem;
+    if (!CalibrationOfBytes(session.options, session.confirmed, "the confirmed calibration of ",
+                            calibration, problem)) {
+        Answer("fail %s", problem.text);
+        return false;
+    }
+    session.guard = GuardRecords(*session.profile, session.lock, PutFilesBack);
+    char confirmed[CalibTextSize] = "none";
+    if (const std::optional<CalibData> numbers = CalibDataOf(session.confirmed))
+        std::snprintf(confirmed, sizeof confirmed, "%d %d %d %d %d", (*numbers)[0], (*numbers)[1],
+                      (*numbers)[2], (*numbers)[3], (*numbers)[4]);
+    Answer("ok %s %s%s%s", program, confirmed,
+           putBack ? " put back the calibration before the one a check did not confirm (it ended "
+                     "before a touch did): "
+                   : "",
+           putBack ? note : "");
+    return true;
+}

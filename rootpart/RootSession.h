@@ -1,0 +1,63 @@
+#pragma once
+
+#include "confirm/RecordGuard.h"
+#include "job/ApplyOptions.h"
+#include "job/MonitorLayout.h"
+#include "state/CalibrationRecord.h"
+#include "state/DataFileBytes.h"
+#include "steps/StepOrder.h"
+#include "udev/KernelPanels.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// What the conversation has settled so far. At file scope, as it is large:
+// a static within a function would bring in the C++ runtime's guard.
+struct Session {
+    std::FILE *out;
+    const PanelProfile *asked; // --program
+    Stage stage;
+    const PanelProfile *profile;
+    ApplyOptions options; // the profile, the stack and the panel's node, as the steps said
+    Step panel;
+    Step place;
+    KernelPanel kernel; // the panel's kernel device, where it has one
+    bool known;         // it has
+    bool byPort;        // a rule matches it where it is plugged in too
+    int lock;
+    int guard;
+    FileBytes found;     // the data file as it was found
+    FileBytes confirmed; // the calibration confirmed; none where none is
+    bool recorded;       // a calibration was ever confirmed here
+    FileBytes written;   // the data file this conversation wrote
+};
+extern Session session;
+// The record of what to put back, as this conversation writes it.
+extern PendingCalibration record;
+
+// One answer's line, "ok ..." or "fail ...": a line break inside it would
+// be another answer.
+__attribute__((format(printf, 1, 2))) void Answer(const char *format, ...);
+
+// What the guard does where the root part is gone: the files alone. The
+// panel's matrix, on X, is the user's part's to set back.
+void PutFilesBack(const PanelProfile &profile, const PendingCalibration &pending);
+
+// Whatever a check of this conversation left goes back; false, said in
+// `said`, where anything could not.
+bool PutBackWhatIsLeft(char *said, std::size_t size);
+
+// The monitor as the place step gave it.
+MappedMonitor Monitor();
+
+// The panel's device as the kernel has it now: the same panel plugged in
+// again, where the user did, has another node and folder.
+void RefreshPanel();
+
+// What keeps a calibration across a restart, as it is now; false, answered,
+// where it cannot be read.
+bool ReadKept(FileBytes &kept);
+
+// The record of what to put back written before what it records; false,
+// answered, where it cannot be, and nothing was changed.
+bool WriteRecord();

@@ -1,0 +1,55 @@
+#include "RuleInRun.h"
+
+#include "RootSession.h"
+#include "confirm/RecordedCalibration.h"
+#include "job/CalibrationSource.h"
+#include "udev/PanelAddedAgain.h"
+
+#include <cstring>
+
+bool PlanRule(const FileBytes &data, UdevPlan &plan, ApplyProblem &problem) {
+    Calibration calibration;
+    plan = UdevPlan{};
+    if (!CalibrationOfBytes(session.options, data, "", calibration, problem))
+        return false;
+    const MappedMonitor monitor = Monitor();
+    char layout[1024];
+    DescribeMonitor(monitor, session.place.asked, layout, sizeof layout);
+    RefreshPanel();
+    return PlanRuleForPanel(session.kernel, session.byPort, calibration, monitor, layout, plan,
+                            problem);
+}
+
+bool PutRuleInRun(const FileBytes &data, const char *what, bool unlessKept) {
+    UdevPlan plan;
+    ApplyProblem problem;
+    if (!PlanRule(data, plan, problem)) {
+        Answer("fail %s", problem.text);
+        return false;
+    }
+    // Where the rule kept in /etc is this one already, libinput has it.
+    FileBytes kept{};
+    ReadDataFileBytes(RulePathOf(*session.profile).text, kept);
+    if (unlessKept && kept.present && kept.size == plan.length &&
+        std::memcmp(kept.bytes, plan.rule, plan.length) == 0) {
+        FreeUdevPlan(plan);
+        Answer("ok 0");
+        return true;
+    }
+    const PathBuffer run = RunRulePathOf(*session.profile);
+    if (int error = InstallUdevRule(plan, run.text)) {
+        Answer("fail cannot write %s: %s", run.text, std::strerror(error));
+        FreeUdevPlan(plan);
+        return false;
+    }
+    const RuleEffect effect = AddPanelAgain(*plan.panel, plan.matrix);
+    FreeUdevPlan(plan);
+    if (effect.kind == RuleEffect::Other) {
+        Answer("fail wrote %s, but udev gives the panel the matrix \"%s\", not the one of %s: "
+               "another rule sets its own",
+               run.text, effect.found, what);
+        return false;
+    }
+    Answer("ok %d", effect.kind == RuleEffect::Later ? 1 : 0);
+    return true;
+}

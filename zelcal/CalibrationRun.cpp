@@ -1,0 +1,80 @@
+#include "CalibrationRun.h"
+
+#include "RootConversation.h"
+#include "apply/Application.h"
+#include "apply/XErrorCatch.h"
+#include "calib/CalibrationRange.h"
+#include "confirm/OneShotCheck.h"
+#include "job/CalibrationSource.h"
+#include "job/Messages.h"
+#include "screen/CalibrationScreen.h"
+#include "screen/MappingInUse.h"
+
+#include <cstdio>
+
+namespace {
+
+std::optional<CalibData> confirmedNow;
+std::optional<CalibData> ConfirmedNow() {
+    return confirmedNow;
+}
+
+} // namespace
+
+Calibration CalibrationOf(const std::optional<CalibData> &data) {
+    Calibration calibration;
+    ApplyProblem problem;
+    const PathBuffer path = DataFilePathOf(*run.profile);
+    if (!CalibrationOfData(*run.profile, data, path.text, "", calibration, problem))
+        Stop(Back, "%s", problem.text);
+    return calibration;
+}
+
+void SetMatrix(const std::optional<CalibData> &data) {
+    if (run.options.udev)
+        return;
+    ApplyOptions options = run.options;
+    char id[16];
+    std::snprintf(id, sizeof id, "%d", run.panel.id);
+    options.device = id;
+    Application done;
+    ApplyProblem problem;
+    ForgetXErrors();
+    if (!ApplyToPanel(run.d, options, CalibrationOf(data), nullptr, done, problem))
+        Stop(Back, "%s", problem.text);
+    run.matrixChanged = true;
+}
+
+CalibData Calibrate() {
+    ReadCheckText();
+    calibrationProfile = run.profile;
+    calibrationCaller = Me;
+    const PathBuffer data = DataFilePathOf(*run.profile);
+    calibrationDataPath = data.text;
+    confirmedNow = run.confirmed;
+    CalibrationTouches touches{};
+    char answer[4096];
+    switch (RunCalibrationScreen(run.d, run.confirmed, ConfirmedNow, touches)) {
+    case ScreenEnd::Touched:
+        break;
+    case ScreenEnd::Cancelled:
+        Asked(StepKind::Refuse, answer, sizeof answer);
+        Stop(Stays, "the calibration was cancelled with the e key: the calibration in effect "
+                    "stays as it was");
+    case ScreenEnd::Refused:
+        Asked(StepKind::Refuse, answer, sizeof answer);
+        Stop(Stays, "the calibration in effect stays as it was");
+    }
+    CalibrationRange current{};
+    if (run.confirmed)
+        current = RangeOf(*run.confirmed);
+    const CalibrationRange range = ComputeCalibration(
+        *run.profile, calibrationArea.width, calibrationArea.height, touches.minx, touches.maxx,
+        touches.miny, touches.maxy, run.confirmed ? &current : nullptr);
+    if (RangeTooNarrow(*run.profile, range)) {
+        Asked(StepKind::Refuse, answer, sizeof answer);
+        Stop(Stays, "calibration range is empty, nothing written: the calibration in effect stays "
+                    "as it was");
+    }
+    return {range.minx, range.maxx, range.miny, range.maxy, 1};
+}

@@ -1,0 +1,71 @@
+#include "JobRun.h"
+
+#include "EndingScreen.h"
+#include "MatrixGuard.h"
+#include "apply/TransformationProperty.h"
+#include "apply/XErrorCatch.h"
+#include "job/Messages.h"
+#include "mapping/PanelMapping.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+Run run;
+
+const char *const Kept = "The new calibration is kept";
+const char *const Back = "The previous calibration is back";
+const char *const Stays = "The calibration stays as it was";
+const char *const NotStarted = "The touch panel was not calibrated";
+const char *const NotKept = "The new calibration was not kept";
+
+namespace {
+
+const char *const NotAllBack = "The previous calibration is not all back";
+
+// On X: the matrix the panel had before zelcal set one.
+void RestoreMatrix() {
+    if (!run.matrixChanged)
+        return;
+    ForgetXErrors();
+    SetTransformationMatrix(run.d, run.panel.id,
+                            run.panel.hasMatrix ? MatrixOfFloats(run.panel.matrix)
+                                                : IdentityMatrix());
+    XSync(run.d, False);
+    run.matrixChanged = false;
+}
+
+} // namespace
+
+[[noreturn]] void End(int status) {
+    char said[4096];
+    EndHelper(run.helper, said, sizeof said);
+    ReleaseMatrixGuard(run.guard);
+    std::exit(status);
+}
+
+[[noreturn]] void Stop(const char *title, const char *format, ...) {
+    char text[8192];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (run.d)
+        RestoreMatrix();
+    // The root part puts back what it wrote before anything says it is
+    // back.
+    char said[4096];
+    if (!EndHelper(run.helper, said, sizeof said)) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "; %s", said);
+        if (title)
+            title = NotAllBack;
+    }
+    ReleaseMatrixGuard(run.guard);
+    Say("%s", text);
+    std::fflush(stderr);
+    if (run.d && title)
+        ShowEnding(run.d, run.area, title, text, 5);
+    std::exit(Failed);
+}

@@ -1,0 +1,135 @@
+#include "RootConversation.h"
+
+#include "ByHandCommands.h"
+#include "HelperStart.h"
+#include "job/Messages.h"
+#include "mapping/ServerSurvey.h"
+
+#include <cstdio>
+#include <cstring>
+
+// The answer's words after "ok "; stops on any other answer, or none. A
+// step refused before anything was changed changed nothing; after, the
+// root part puts back what it wrote before the line says so.
+const char *Asked(const Step &step, char *answer, std::size_t size) {
+    const char *title =
+        step.kind == StepKind::Panel || step.kind == StepKind::Place ? NotStarted : Back;
+    char line[StepLineMax + 1];
+    if (!FormatStep(step, line, sizeof line))
+        Stop(title, "the %s step does not fit a line: the calibration in effect stays as it was",
+             StepName(step.kind));
+    if (!Send(run.helper, line, answer, size))
+        Stop(NotKept,
+             "the part of zelcal that runs as root ended unasked; the calibration last confirmed "
+             "comes back");
+    if (std::strncmp(answer, "fail ", 5) == 0)
+        Stop(title, "%s", answer + 5);
+    if (std::strncmp(answer, "ok", 2) != 0)
+        Stop(title, "the part of zelcal that runs as root answered '%s' to '%s'", answer, line);
+    return answer[2] ? answer + 3 : answer + 2;
+}
+
+const char *Asked(StepKind kind, char *answer, std::size_t size) {
+    Step step{};
+    step.kind = kind;
+    return Asked(step, answer, size);
+}
+
+void StartRootPart() {
+    char said[8192];
+    char instead[2048];
+    ByHandCommands(run.options.profile, run.options.udev, instead, sizeof instead);
+    switch (StartHelper(run.options, run.helper, said, sizeof said)) {
+    case HelperStart::Ready:
+        return;
+    case HelperStart::NoPolkit:
+        Stop(NotStarted, "there is no polkit here (pkexec) to ask for root; instead, %s", instead);
+    case HelperStart::NoAgent:
+        Stop(NotStarted,
+             "no polkit agent answers to ask for the password (no desktop session); instead, %s",
+             instead);
+    case HelperStart::Refused:
+        Stop(Stays, "authentication refused or cancelled: the calibration in effect stays as it "
+                    "was");
+    case HelperStart::Failed:
+        Stop(NotStarted, "%s",
+             said[0] ? said : "the part of zelcal that runs as root did not start");
+    }
+}
+
+void Identify() {
+    Step step{};
+    step.kind = StepKind::Panel;
+    step.udev = run.options.udev;
+    if (std::strlen(run.panel.name) > PanelNameMax ||
+        std::strlen(run.panel.node) >= sizeof step.node)
+        Stop(NotStarted, "the panel's name or node is too long to be written in a configuration");
+    std::snprintf(step.node, sizeof step.node, "%.39s", run.panel.node);
+    std::snprintf(step.name, sizeof step.name, "%.200s", run.panel.name);
+    char answer[8192];
+    const char *said = Asked(step, answer, sizeof answer);
+    char program[32];
+    int used = 0;
+    if (std::sscanf(said, "%31s%n", program, &used) != 1 || !(run.profile = ProfileNamed(program)))
+        Stop(NotStarted, "the part of zelcal that runs as root chose no program ('%s')", said);
+    said += used;
+    CalibData numbers{};
+    int more = 0;
+    if (std::sscanf(said, " %d %d %d %d %d%n", &numbers[0], &numbers[1], &numbers[2], &numbers[3],
+                    &numbers[4], &more) == 5) {
+        run.confirmed = numbers;
+    } else if (std::sscanf(said, " none%n", &more) == 0 && more > 0) {
+        run.confirmed.reset();
+    } else {
+        Stop(NotStarted, "the part of zelcal that runs as root answered '%s' to 'panel'", said);
+    }
+    said += more;
+    if (*said == ' ' && said[1])
+        Say("%s", said + 1);
+    run.options.profile = run.profile;
+}
+
+void Place() {
+    ServerSurvey survey{};
+    SurveyRequest request;
+    request.program = run.profile->programName;
+    request.names = true;
+    request.outputs = true;
+    SurveyServer(run.d, request, survey);
+    ApplyProblem problem;
+    const bool mapped = MonitorOfPanel(survey.layout, run.options, run.monitor, run.layout,
+                                       sizeof run.layout, problem);
+    FreeServerSurvey(survey);
+    if (!mapped)
+        Stop(Stays, "%s", problem.text);
+    run.area = run.monitor.place.area;
+    Step step{};
+    step.kind = StepKind::Place;
+    const CalibrationPlace &place = run.monitor.place;
+    step.screenWidth = place.screenWidth;
+    step.screenHeight = place.screenHeight;
+    step.area = place.area;
+    step.rotation = run.monitor.rotation;
+    step.monitors = place.monitors;
+    step.reason = static_cast<int>(place.reason);
+    step.asked = run.options.output != nullptr;
+    // A name the root part would not take is said by its place alone.
+    std::snprintf(step.monitor, sizeof step.monitor, "%.63s", place.name);
+    if (std::strlen(place.name) > MonitorNameMax ||
+        std::strspn(place.name,
+                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:") !=
+            std::strlen(place.name))
+        step.monitor[0] = '\0';
+    step.hasLibinput = !run.options.udev && run.panel.hasLibinputMatrix;
+    std::memcpy(step.libinput, run.panel.libinputMatrix, sizeof step.libinput);
+    char answer[256];
+    Asked(step, answer, sizeof answer);
+}
+
+void SayReplug(const char *answer) {
+    if (std::strcmp(answer, "1") == 0)
+        std::printf("%s: no udev daemon runs to take the rule now: unplug the panel and plug it "
+                    "in again%s\n",
+                    Me, "");
+    std::fflush(stdout);
+}
