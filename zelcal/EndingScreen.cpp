@@ -1,6 +1,7 @@
 #include "EndingScreen.h"
 
 #include "settings/MessageSettings.h"
+#include "text/TextWrap.h"
 
 #include <X11/extensions/XInput2.h>
 #include <cerrno>
@@ -28,37 +29,6 @@ unsigned long Pixel(Display *d, const char *name) {
 
 } // namespace
 
-int WrapText(const char *text, int width, int (*measure)(const char *text, int length, void *font),
-             void *font, char (*lines)[256], int most) {
-    int count = 0;
-    const char *at = text;
-    while (*at == ' ')
-        ++at;
-    while (*at && count < most) {
-        // As many whole words as fit; at least one.
-        int length = 0;
-        for (int end = 0;; ++end) {
-            if (at[end] == ' ' || at[end] == '\0') {
-                if (length == 0 || measure(at, end, font) <= width)
-                    length = end;
-                else
-                    break;
-                if (at[end] == '\0')
-                    break;
-            }
-        }
-        if (length > 255)
-            length = 255;
-        std::memcpy(lines[count], at, static_cast<std::size_t>(length));
-        lines[count][length] = '\0';
-        ++count;
-        at += length;
-        while (*at == ' ')
-            ++at;
-    }
-    return count;
-}
-
 void ShowEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
                 int seconds) {
     Screen *screen = ScreenOfDisplay(d, 0);
@@ -70,8 +40,10 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
     XSelectInput(d, w, ExposureMask | KeyPressMask | ButtonReleaseMask);
     int xinput, event, error;
     if (XQueryExtension(d, "XInputExtension", &xinput, &event, &error)) {
-        // A touch, as the check takes one, from any device.
+        // A touch, as the check takes one, from any device: the press too,
+        // for the touch's implicit grab to bring its release here.
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_ButtonPress);
         XISetMask(bits, XI_ButtonRelease);
         XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
         XISelectEvents(d, w, &mask, 1);
@@ -83,7 +55,7 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
         font = XLoadQueryFont(d, "fixed");
     if (font)
         XSetFont(d, gc, font->fid);
-    char lines[16][256];
+    char lines[16][WrappedLineSize];
     const int count = font ? WrapText(reason, area.width * 5 / 6, TextWidth, font, lines, 16) : 0;
     const int line = font ? font->ascent + font->descent : 16;
     const int x = area.x + area.width / 12, y = area.y + area.height / 6;

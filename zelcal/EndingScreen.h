@@ -11,10 +11,3 @@
 // `seconds` pass. The window is gone again when it returns.
 void ShowEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
                 int seconds);
-
-// The reason's lines as they fit `width` pixels: each as many whole words
-// as fit, a word longer than the width on a line of its own. `measure`
-// gives a text's width. How many lines, at most `most`, each at most
-// `size` - 1 bytes.
-int WrapText(const char *text, int width, int (*measure)(const char *text, int length, void *font),
-             void *font, char (*lines)[256], int most);

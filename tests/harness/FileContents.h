@@ -37,9 +37,11 @@ inline std::set<std::string> DirectoryEntries(const std::string &directory) {
 }
 
 // What a folder holds, entry by entry: its type, and the bytes of a file or
-// the target of a link, without following any link. Two equal snapshots mean
-// nothing in the folder was replaced, removed, added or changed.
-inline std::map<std::string, std::string> DirectorySnapshot(const std::string &directory) {
+// the target of a link, without following any link; with `inodes`, which
+// file each is. Two equal snapshots mean nothing in the folder was replaced
+// (with `inodes`), removed, added or changed.
+inline std::map<std::string, std::string> DirectorySnapshot(const std::string &directory,
+                                                            bool inodes = true) {
     std::map<std::string, std::string> snapshot;
     for (const std::string &name : DirectoryEntries(directory)) {
         const std::string path = directory + "/" + name;
@@ -48,15 +50,22 @@ inline std::map<std::string, std::string> DirectorySnapshot(const std::string &d
         if (lstat(path.c_str(), &info) != 0) {
             what = "gone";
         } else if (S_ISREG(info.st_mode)) {
-            what = "file " + std::to_string(info.st_ino) + ": " + ReadWholeFile(path);
+            what = "file " + (inodes ? std::to_string(info.st_ino) : "") + " mode " +
+                   std::to_string(info.st_mode & 07777) + ": " + ReadWholeFile(path);
         } else if (S_ISLNK(info.st_mode)) {
             char target[4096];
             ssize_t length = readlink(path.c_str(), target, sizeof target);
             what = "link to " + std::string(target, length > 0 ? std::size_t(length) : 0);
         } else {
-            what = "special " + std::to_string(info.st_mode & S_IFMT) + " inode " +
-                   std::to_string(info.st_ino);
+            what = "special " + std::to_string(info.st_mode & S_IFMT) +
+                   (inodes ? " inode " + std::to_string(info.st_ino) : "");
         }
     }
     return snapshot;
+}
+
+// The same, whichever file holds the bytes: equal where every file and link
+// is as it was, though one may have been written again the same.
+inline std::map<std::string, std::string> DirectoryContents(const std::string &directory) {
+    return DirectorySnapshot(directory, false);
 }

@@ -65,7 +65,22 @@ void WriteUsers() {
         << Slurp("/etc/passwd") << user << ":x:" << uid << ":" << uid
         << ":zelcal test user:/nonexistent:/bin/sh\n"
         << admin << ":x:" << aid << ":" << aid << ":zelcal test admin:/nonexistent:/bin/sh\n";
-    std::ofstream(folder + "/group") << Slurp("/etc/group") << user << ":x:" << uid << ":\n"
+    // The administrator is in the administrators' group, as the first user
+    // of a Debian machine is: the project's rule names that group.
+    std::istringstream groups(Slurp("/etc/group"));
+    std::string lines, line;
+    bool listed = false;
+    const std::string group = ZELCAL_ADMIN_GROUP;
+    while (std::getline(groups, line)) {
+        if (line.rfind(group + ":", 0) == 0) {
+            line += (line.back() == ':' ? "" : ",") + admin;
+            listed = true;
+        }
+        lines += line + "\n";
+    }
+    if (!listed)
+        lines += group + ":x:27:" + admin + "\n";
+    std::ofstream(folder + "/group") << lines << user << ":x:" << uid << ":\n"
                                      << admin << ":x:" << aid << ":\n";
     std::ofstream(folder + "/shadow") << Slurp("/etc/shadow") << user << ":!:19000:0:99999:7:::\n"
                                       << admin << ":" << hash << ":19000:0:99999:7:::\n";
@@ -100,9 +115,12 @@ void WritePolicies() {
         << "polkit.addAdminRule(function(action, subject) {\n"
            "    return [\"unix-user:"
         << Users.admin << "\"];\n});\n";
+    // The project's own rule, as the package installs it.
+    std::ofstream(rules + "/50-zelcal.rules") << Slurp(ZELCAL_SANDBOX_POLKIT_RULE);
     const passwd *polkitd = getpwnam("polkitd");
     if (!polkitd || chown(rules.c_str(), polkitd->pw_uid, 0) != 0 ||
-        chown((rules + "/10-zelcal-test.rules").c_str(), polkitd->pw_uid, 0) != 0)
+        chown((rules + "/10-zelcal-test.rules").c_str(), polkitd->pw_uid, 0) != 0 ||
+        chown((rules + "/50-zelcal.rules").c_str(), polkitd->pw_uid, 0) != 0)
         Fail("the rules cannot be polkitd's");
     Bind(rules, "/etc/polkit-1/rules.d");
 }
@@ -219,7 +237,7 @@ const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environmen
     std::atexit(StopDaemons);
     if (!WaitFor([] { return access("/run/dbus/system_bus_socket", F_OK) == 0; }))
         Fail("the bus never listened; see " + folder + "/dbus.log");
-    StartDaemon({"/usr/lib/polkit-1/polkitd", "--no-debug"}, folder + "/polkitd.log");
+    StartDaemon({"/usr/lib/polkit-1/polkitd"}, folder + "/polkitd.log");
     if (!WaitFor(PolicyAnswered))
         Fail("polkitd never answered for org.zelcal.calibrate; see " + folder + "/polkitd.log");
     answered = true;
@@ -241,6 +259,10 @@ std::string PolkitAction(const std::string &id) {
     close(pipes[1]);
     int status = 0;
     return ChildOutput(pipes[0], pid, status);
+}
+
+std::string PolkitLog() {
+    return Slurp(folder + "/polkitd.log");
 }
 
 std::string UserFolder(const std::string &name) {

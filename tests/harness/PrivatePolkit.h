@@ -7,7 +7,8 @@
 // namespace the mocked touchscreens made for it (see EnterMockedInputWorld),
 // reading the project's policy among the machine's, with two users of the
 // test's own: the session's user, who is no administrator, and the
-// administrator whose password polkit asks for. The machine's own bus,
+// administrator whose password polkit asks for, in the administrators'
+// group. The project's rules file is among the machine's rules. The machine's own bus,
 // /etc and /usr are left as they were. Without logind, polkit sees no
 // session: the policy's allow_any decides.
 struct PolkitUsers {
@@ -23,6 +24,9 @@ const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environmen
 
 // What `pkaction --verbose --action-id ID` says, as polkit reads the policy.
 std::string PolkitAction(const std::string &id);
+
+// What polkitd has said since it started.
+std::string PolkitLog();
 
 // A folder of the session's user's own, for its runtime folder and home.
 std::string UserFolder(const std::string &name);

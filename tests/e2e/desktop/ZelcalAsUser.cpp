@@ -1,7 +1,11 @@
 #include "ZelcalAsUser.h"
 
+#include "harness/FileContents.h"
 #include "harness/MockedTouchscreen.h"
 
+#include <filesystem>
+
+#include <cstdlib>
 #include <sys/stat.h>
 
 const PolkitUsers &ZelcalUsers() {
@@ -31,6 +35,11 @@ RunningProgram StartZelcalAsUser(const std::string &display, const std::string &
     return StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal", options);
 }
 
+std::string FrozenClock() {
+    const char *preload = std::getenv("LD_PRELOAD");
+    return "LD_PRELOAD=" + std::string(preload ? preload : "") + ":" + ZELCAL_FROZEN_CLOCK;
+}
+
 int PasswordPrompts(RunningProgram &zelcal) {
     const std::string shown = TerminalText(zelcal);
     int count = 0;
@@ -38,4 +47,22 @@ int PasswordPrompts(RunningProgram &zelcal) {
          at = shown.find("Password:", at + 1))
         ++count;
     return count;
+}
+
+std::string RootPartsDisplay() {
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        if (ReadWholeFile(entry.path().string() + "/comm") != "zelcal-root-par\n")
+            continue;
+        const std::string environment = ReadWholeFile(entry.path().string() + "/environ");
+        std::string display;
+        std::size_t start = 0;
+        for (std::size_t end; (end = environment.find('\0', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string variable = environment.substr(start, end - start);
+            if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("XAUTHORITY=", 0) == 0)
+                display += (display.empty() ? "" : " ") + variable;
+        }
+        return display.empty() ? "none" : display;
+    }
+    return "no root part runs";
 }

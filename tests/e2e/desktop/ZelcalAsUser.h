@@ -15,11 +15,21 @@ RunningProgram StartZelcalAsUser(const std::string &display, const std::string &
                                  const std::vector<std::string> &arguments = {},
                                  const std::vector<std::string> &environment = {});
 
+// The environment that stops zelcal's monotonic clock the first time it is
+// read: a screen it shows for some seconds then stays until a touch, a
+// click or a key dismisses it, however slowly a test looks.
+std::string FrozenClock();
+
 // The session user's home, where an autostart entry goes.
 std::string ZelcalUserHome();
 
 // The test's users.
 const PolkitUsers &ZelcalUsers();
+
+// What of a display the root part zelcal started has in its environment,
+// as the kernel has it: "none", else its DISPLAY and XAUTHORITY; "no root
+// part runs" where none does.
+std::string RootPartsDisplay();
 
 // How many times polkit asked for the password.
 int PasswordPrompts(RunningProgram &zelcal);

@@ -1,11 +1,11 @@
 #include "ZelcalOnSway.h"
 
+#include "EndingPicture.h"
 #include "harness/CheckCrosses.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -14,11 +14,13 @@ class ZelcalOnSwayTest : public ZelcalOnSway {
   protected:
     // zelcal as the session's user, sway's socket in its environment, as a
     // session's programs have it; the socket the user's, as sway would be.
-    void Start(const std::vector<std::string> &arguments = {}) {
+    void Start(const std::vector<std::string> &arguments = {},
+               const std::string &password = ZelcalUsers().adminPassword,
+               std::vector<std::string> environment = {}) {
         chmod(sway.socket.c_str(), 0777);
         chmod(sway.socket.substr(0, sway.socket.rfind('/')).c_str(), 0711);
-        zelcal = StartZelcalAsUser(sway.display, ZelcalUsers().adminPassword, arguments,
-                                   {"SWAYSOCK=" + sway.socket});
+        environment.push_back("SWAYSOCK=" + sway.socket);
+        zelcal = StartZelcalAsUser(sway.display, password, arguments, environment);
     }
 
     // The check's window, once the calibration's crosses were touched and
@@ -40,16 +42,6 @@ class ZelcalOnSwayTest : public ZelcalOnSway {
     }
 };
 
-// The environment of the root part zelcal started, as the kernel has it.
-std::string RootPartsEnvironment() {
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string comm = ReadWholeFile(entry.path().string() + "/comm");
-        if (comm == "zelcal-root-par\n")
-            return ReadWholeFile(entry.path().string() + "/environ");
-    }
-    return "";
-}
-
 // The whole job as the session's user, on sway's Xwayland: one password;
 // zelcal draws and reads the touches itself, so Xwayland's host list is
 // left as it is before, during and after; its part that runs as root has
@@ -60,20 +52,36 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     if (HasFatalFailure())
         return;
     const std::set<std::string> hosts = AdmittedUsers(xw);
-    Start();
+    Start({}, ZelcalUsers().adminPassword, {FrozenClock()});
     const Window program = CalibrationWindowOnXwayland();
     ASSERT_NE(program, None) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
-    const std::string environment = RootPartsEnvironment();
-    ASSERT_NE(environment, "") << "no root part runs";
-    EXPECT_EQ(environment.find(std::string("\0DISPLAY=", 9)), std::string::npos);
-    EXPECT_EQ(environment.find(std::string("\0XAUTHORITY=", 12)), std::string::npos);
+    EXPECT_EQ(RootPartsDisplay(), "none") << Said();
     const Window check = CheckAfterCalibrating(program);
     if (HasFatalFailure() || check == None)
         return;
     EXPECT_EQ(AdmittedUsers(xw), hosts);
+    const std::vector<Window> before = OverrideRedirectWindows(xw);
     ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }), 2)
         << "the check shows no cross; " << Said();
+    // Kept, as the line says, on the screen until a touch.
+    const std::string prefix = "zelcal: kept the new calibration: ";
+    std::string reason;
+    Window ending = None;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string said = StandardOutput(zelcal);
+        const std::size_t at = said.find(prefix);
+        if (at == std::string::npos || said.back() != '\n')
+            return false;
+        reason = said.substr(at + prefix.size());
+        reason.pop_back();
+        return (ending = NewOverrideRedirectWindow(xw, before)) != None;
+    })) << Said();
+    EXPECT_TRUE(WaitForWindow(xw, ending,
+                              ExpectedEnding(xw, area, "The new calibration is kept", reason),
+                              "zelcal-sway-kept"))
+        << Said();
+    Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
     auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited) << Said();
     EXPECT_EQ(end->status, 0) << Said();
@@ -147,39 +155,121 @@ TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
     EXPECT_FALSE(ExistsOnSway(RunRule()));
 }
 
-// The e key at the calibration's first cross: every file and rule as they
-// were, none in /run, and libinput's matrix as it was once added again.
-TEST_F(ZelcalOnSwayTest, TheEKeyLeavesEveryFileAndRuleAsTheyWere) {
-    Session();
-    if (HasFatalFailure())
-        return;
-    const auto etc = DirectorySnapshot(SandboxDir()), rules = DirectorySnapshot(RulesDir()),
-               state = DirectorySnapshot(SandboxPath("state"));
-    Start();
-    const Window program = CalibrationWindowOnXwayland();
-    ASSERT_NE(program, None) << Said();
-    // sway here has no keyboard: the key comes as one would from it.
+// sway here has no keyboard: a key comes as one would from it.
+void SendKey(Display *xw, Window window, KeySym symbol) {
     XEvent key{};
     key.xkey.type = KeyPress;
     key.xkey.display = xw;
-    key.xkey.window = program;
+    key.xkey.window = window;
     key.xkey.root = DefaultRootWindow(xw);
-    key.xkey.keycode = XKeysymToKeycode(xw, XK_e);
+    key.xkey.keycode = XKeysymToKeycode(xw, symbol);
     key.xkey.same_screen = True;
-    XSendEvent(xw, program, False, KeyPressMask, &key);
+    XSendEvent(xw, window, False, KeyPressMask, &key);
     XSync(xw, False);
-    auto end = WaitForEnd(zelcal);
-    ASSERT_TRUE(end && end->exited) << Said();
-    EXPECT_EQ(end->status, 1);
-    EXPECT_EQ(StandardError(zelcal),
-              "zelcal: the calibration was cancelled with the e key: the calibration in effect "
-              "stays as it was\n");
-    EXPECT_EQ(DirectorySnapshot(SandboxDir()), etc);
-    EXPECT_EQ(DirectorySnapshot(RulesDir()), rules);
+}
+
+enum class Way {
+    EAtTheCross,
+    RefusedPassword,
+    EAtTheCheck,
+    MissedCheck,
+    SigtermAtTheCross,
+    SigkillAtTheCheck
+};
+
+struct SwayEnding {
+    const char *what;
+    Way way;
+    const char *title; // of the ending shown; nothing where zelcal is killed
+};
+
+void PrintTo(const SwayEnding &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalEndingOnSwayTest : public ZelcalOnSwayTest,
+                               public ::testing::WithParamInterface<SwayEnding> {};
+
+// However a run ends before a kept check, every file and rule is as it
+// found them: none in /run, the data file, the rule in /etc and the records
+// as they were, libinput's matrix as it was once the panel is added again,
+// and Xwayland's hosts as they were. Where zelcal lives to say so, its line
+// stays on the screen until a touch dismisses it.
+TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
+    const SwayEnding &c = GetParam();
+    Session();
+    if (HasFatalFailure())
+        return;
+    // The files' bytes: a file written and put back is another one.
+    const auto etc = DirectoryContents(SandboxDir()), rules = DirectoryContents(RulesDir()),
+               state = DirectoryContents(SandboxPath("state"));
+    const std::set<std::string> hosts = AdmittedUsers(xw);
+    std::vector<Window> before = OverrideRedirectWindows(xw);
+    Start({}, c.way == Way::RefusedPassword ? "not-the-password" : ZelcalUsers().adminPassword,
+          {FrozenClock()});
+    if (c.way != Way::RefusedPassword) {
+        const Window program = CalibrationWindowOnXwayland();
+        ASSERT_NE(program, None) << Said();
+        if (c.way == Way::EAtTheCross || c.way == Way::SigtermAtTheCross) {
+            before = OverrideRedirectWindows(xw);
+            if (c.way == Way::EAtTheCross)
+                SendKey(xw, program, XK_e);
+            else
+                kill(zelcal.pid, SIGTERM);
+        } else {
+            const Window check = CheckAfterCalibrating(program);
+            if (HasFatalFailure() || check == None)
+                return;
+            ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
+            before = OverrideRedirectWindows(xw);
+            if (c.way == Way::EAtTheCheck)
+                SendKey(xw, check, XK_e);
+            else if (c.way == Way::MissedCheck)
+                TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x + 40, y); });
+            else
+                kill(zelcal.pid, SIGKILL);
+        }
+    }
+    if (c.title) {
+        Window ending = None;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string said = StandardError(zelcal);
+            return !said.empty() && said.back() == '\n' &&
+                   (ending = NewOverrideRedirectWindow(xw, before)) != None;
+        })) << Said();
+        std::string reason = StandardError(zelcal);
+        reason.pop_back();
+        reason = reason.substr(reason.rfind("zelcal: ") + 8);
+        EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, c.title, reason),
+                                  "zelcal-sway-ending-" + std::to_string(int(c.way))))
+            << Said();
+        Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
+    }
+    auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
+    ASSERT_TRUE(end) << Said();
+    if (c.title) {
+        EXPECT_TRUE(end->exited && end->status == 1) << Said();
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        return !ExistsOnSway(SandboxPath("state") + "/" + SwayProgram.programName + ".pending");
+    }));
+    EXPECT_EQ(DirectoryContents(SandboxDir()), etc);
+    EXPECT_EQ(DirectoryContents(RulesDir()), rules);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
-    EXPECT_EQ(DirectorySnapshot(SandboxPath("state")), state);
+    EXPECT_EQ(DirectoryContents(SandboxPath("state")), state);
+    EXPECT_EQ(AdmittedUsers(xw), hosts);
     Replug();
     EXPECT_EQ(SwayTouchMatrix(sway), oldMatrix);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingOnSwayTest, ::testing::Values(
+    SwayEnding{"the e key at the first cross", Way::EAtTheCross, "The calibration stays as it was"},
+    SwayEnding{"a refused password", Way::RefusedPassword, "The calibration stays as it was"},
+    SwayEnding{"the e key at the check", Way::EAtTheCheck, "The previous calibration is back"},
+    SwayEnding{"a touch that missed the check", Way::MissedCheck, "The previous calibration is back"},
+    SwayEnding{"SIGTERM at the first cross", Way::SigtermAtTheCross, nullptr},
+    SwayEnding{"SIGKILL at the check", Way::SigkillAtTheCheck, nullptr}));
+// clang-format on
 
 } // namespace

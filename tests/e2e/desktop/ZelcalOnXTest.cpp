@@ -1,6 +1,7 @@
 // Before any X header, through the fixture: Xlib's macros would break it.
 #include "ZelcalOnX.h"
 
+#include "EndingPicture.h"
 #include "e2e/apply/CalibrationPicture.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
@@ -43,6 +44,11 @@ TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword, c.asked);
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, *c.program, Whole, 0),
+                              "zelcal-whole-job-first-cross"))
+        << Said();
+    // The root part draws nothing: it has no display to open.
+    EXPECT_EQ(RootPartsDisplay(), "none") << Said();
     CalibrateAndWaitForCheck(*c.program);
     if (HasFatalFailure())
         return;
@@ -67,6 +73,53 @@ INSTANTIATE_TEST_SUITE_P(Programs, ZelcalWholeJobTest, ::testing::Values(
     Fitting{"a 12-bit panel takes zelcals", 4095, {}, &PROFILE_12BIT},
     Fitting{"a program named is the one", 2047, {"--program", "zelcalpu"}, &PROFILE_10BIT}));
 // clang-format on
+
+class ZelcalSameBytesTest : public ZelcalOnXTest,
+                            public ::testing::WithParamInterface<const PanelProfile *> {};
+
+// zelcal measures as the programs do: the same touches, by hand through the
+// program as root and through zelcal as the user, give the same data file,
+// byte for byte.
+TEST_P(ZelcalSameBytesTest, TheSameTouchesGiveTheProgramsBytes) {
+    const PanelProfile &profile = *GetParam();
+    Ready(Panel(static_cast<int>(profile.PanelXmax)), profile);
+    if (HasFatalFailure())
+        return;
+    const CrossMiss miss(1, 7, -5);
+    // By hand, as the README says: the flag 0, then the program.
+    std::string unfinished = OldCalibration(profile);
+    unfinished.back() = '0';
+    WriteConfirmedDataFile(profile.programName, unfinished);
+    Calibrate(profile, *panel, range, Whole, miss);
+    if (HasFatalFailure())
+        return;
+    const std::string byHand = ReadWholeFile(DataPath(profile.programName));
+    ASSERT_NE(byHand, unfinished);
+
+    WriteConfirmedDataFile(profile.programName, OldCalibration(profile));
+    std::string err;
+    ASSERT_EQ(Apply({profile.programName}, &err).status, 0) << err;
+    ASSERT_EQ(MatrixOf(panel->model.name), oldMatrix);
+    Start(ZelcalUsers().adminPassword);
+    std::vector<Window> before;
+    TouchCrosses(profile, *panel, range, Whole, miss, &before);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor([&] {
+        return (check = NewOverrideRedirectWindow(dpy, before)) != None || !StillRunning(zelcal);
+    }));
+    ASSERT_NE(check, None) << Said();
+    EXPECT_EQ(ReadWholeFile(DataPath(profile.programName)), byHand);
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    EXPECT_EQ(End().status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ZelcalSameBytesTest,
+                         ::testing::Values(&PROFILE_10BIT, &PROFILE_12BIT),
+                         [](const ::testing::TestParamInfo<const PanelProfile *> &info) {
+                             return std::string(info.param->programName);
+                         });
 
 // Asked for, the watcher starts with every session: an entry of the
 // user's own, that a desktop takes, which starts zelcal-apply --watch, as
@@ -380,6 +433,137 @@ INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
     Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
     Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));
 // clang-format on
+
+enum class Scene { NoPanel, SeveralPanels, NoAgent, WrongPassword, MissedCheck, Kept };
+
+struct Shown {
+    const char *what;
+    Scene scene;
+    const char *title;
+    int status;
+};
+
+void PrintTo(const Shown &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalEndingShownTest : public ZelcalOnXTest, public ::testing::WithParamInterface<Shown> {
+  protected:
+    // A session from the menu has no terminal to read a line on: the line's
+    // words stay on the screen, under the ending's title, until a touch, a
+    // click or a key dismisses them. Its clock stands still here, so that
+    // the seconds it would stay for run out only once the test has looked.
+    void StartFrozen(const std::string &password) {
+        zelcal = StartZelcalAsUser(server->display, password, {}, {FrozenClock()});
+    }
+
+    // zelcal's last line, without "zelcal: " (and, for a calibration kept,
+    // without what the ending's title says), once it is said.
+    std::string LastLine(bool kept) {
+        std::string line;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string said = kept ? StandardOutput(zelcal) : StandardError(zelcal);
+            const std::string prefix = kept ? "zelcal: kept the new calibration: " : "zelcal: ";
+            const std::size_t at = said.rfind(prefix);
+            if (at == std::string::npos || said.back() != '\n')
+                return false;
+            line = said.substr(at + prefix.size());
+            line.pop_back();
+            return true;
+        })) << Said();
+        return line;
+    }
+};
+
+// Every ending is on the screen, over the whole calibration area, until
+// dismissed: the title, and the words of zelcal's line.
+TEST_P(ZelcalEndingShownTest, TheEndingIsShownUntilDismissed) {
+    const Shown &c = GetParam();
+    std::string password = ZelcalUsers().adminPassword;
+    switch (c.scene) {
+    case Scene::NoPanel: {
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        break;
+    }
+    case Scene::SeveralPanels: {
+        Plug(Panel(1023, "Zelcal Left Touchscreen"));
+        TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
+        right.serial = "ZC0002";
+        right.phys = "usb-0000:00:14.0-2/input0";
+        panel = &Plug(right);
+        range = WornRange(1023);
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        break;
+    }
+    default:
+        Ready(Panel(1023), PROFILE_10BIT);
+        password = c.scene == Scene::NoAgent         ? ""
+                   : c.scene == Scene::WrongPassword ? "not-the-password"
+                                                     : password;
+    }
+    if (HasFatalFailure())
+        return;
+    StartFrozen(password);
+    if (c.scene == Scene::MissedCheck || c.scene == Scene::Kept) {
+        CalibrateAndWaitForCheck(PROFILE_10BIT, c.scene == Scene::MissedCheck ? 42 : 0);
+        if (HasFatalFailure())
+            return;
+        TouchTheCrosses();
+    }
+    const std::string reason = LastLine(c.scene == Scene::Kept);
+    EXPECT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, c.title, reason),
+                              std::string("zelcal-ending-") + std::to_string(int(c.scene))))
+        << Said();
+    // Dismissed by a touch where there is a panel, else by a key.
+    if (panel)
+        Tap(*panel, RawX(range, 512, Whole, 1023), RawY(range, 384, Whole, 1023));
+    else
+        TapKey(dpy, XK_space);
+    XSync(dpy, False);
+    EXPECT_EQ(End().status, c.status);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingShownTest, ::testing::Values(
+    Shown{"no panel", Scene::NoPanel, "The touch panel was not calibrated", 1},
+    Shown{"several panels", Scene::SeveralPanels, "The touch panel was not calibrated", 1},
+    Shown{"no polkit agent", Scene::NoAgent, "The touch panel was not calibrated", 1},
+    Shown{"a refused password", Scene::WrongPassword, "The calibration stays as it was", 1},
+    Shown{"a touch that missed the check", Scene::MissedCheck, "The previous calibration is back", 1},
+    Shown{"kept", Scene::Kept, "The new calibration is kept", 0}));
+// clang-format on
+
+// What pkcheck says of org.zelcal.calibrate for a shell of `user`'s own:
+// its status, on standard output, then its words.
+std::string PkcheckAs(const std::string &user) {
+    ProgramOptions options;
+    options.user = user;
+    options.arguments = {"-c", "/usr/bin/pkcheck --action-id org.zelcal.calibrate --process $$; "
+                               "echo status $?"};
+    RunningProgram shell = ::StartProgram("/bin/sh", options);
+    WaitForEnd(shell);
+    return StandardOutput(shell) + StandardError(shell);
+}
+
+// polkitd loads the project's rule, which lets an administrator at the
+// machine, in a local and active session, calibrate without a password.
+// Here no logind runs, and no session is local and active: polkit still
+// asks the administrator, in the administrators' group, for the password,
+// and the session's user too.
+TEST_F(ZelcalOnXTest, PolkitLoadsTheRuleAndStillAsksOutsideAnActiveLocalSession) {
+    ZelcalUsers();
+    const std::string log = PolkitLog();
+    EXPECT_NE(log.find("Finished loading, compiling and executing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("50-zelcal.rules"), std::string::npos) << log;
+    for (const std::string &name : {ZelcalUsers().admin, ZelcalUsers().user})
+        EXPECT_EQ(PkcheckAs(name),
+                  "status 2\nAuthorization requires authentication and -u wasn't passed.\n")
+            << name;
+}
 
 // polkit reads the project's policy as written.
 TEST_F(ZelcalOnXTest, PolkitReadsThePolicy) {
