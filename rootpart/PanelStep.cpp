@@ -71,9 +71,11 @@ bool Identify(const Step &step) {
                    std::strerror(errno));
         return false;
     }
+    // A check that ended before a touch did, and whose guard could not put
+    // it back (a power cut, say), is put back first.
+    const bool putBack = ReadPendingCalibration(program, record) == 0;
     char note[4096];
     PutBackWhatIsLeft(note, sizeof note);
-    const bool putBack = note[0] != '\0';
     if (int error = ReadPendingCalibration(program, record); error != ENOENT) {
         Answer("fail could not put back the calibration before the one a check did not confirm: "
                "%s",
@@ -106,10 +108,10 @@ bool Identify(const Step &step) {
     if (const std::optional<CalibData> numbers = CalibDataOf(session.confirmed))
         std::snprintf(confirmed, sizeof confirmed, "%d %d %d %d %d", (*numbers)[0], (*numbers)[1],
                       (*numbers)[2], (*numbers)[3], (*numbers)[4]);
-    Answer("ok %s %s%s%s", program, confirmed,
+    Answer("ok %s %s%s%s%s", program, confirmed,
            putBack ? " put back the calibration before the one a check did not confirm (it ended "
-                     "before a touch did): "
+                     "before a touch did)"
                    : "",
-           putBack ? note : "");
+           putBack && note[0] ? ": " : "", putBack ? note : "");
     return true;
 }

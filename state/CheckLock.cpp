@@ -80,3 +80,10 @@ bool CheckRunning(const char *program) {
     PendingCalibration pending;
     return ReadPendingCalibration(program, pending) == 0 && ProcessStillThere(pending.holder);
 }
+
+int CheckEndFd(const char *program) {
+    PendingCalibration pending;
+    if (ReadPendingCalibration(program, pending) != 0)
+        return -1;
+    return ProcessEndFd(pending.holder);
+}

@@ -13,3 +13,8 @@ int LockCalibration(const char *program, bool wait = false);
 // Whether a check of `program`'s calibration runs now, as any user may ask:
 // its record is there, and the process it names is.
 bool CheckRunning(const char *program);
+
+// Where a check of `program`'s calibration runs, a descriptor that poll()
+// finds readable once the process its record names has ended (see
+// ProcessEndFd); -1 where none runs or none can be had.
+int CheckEndFd(const char *program);

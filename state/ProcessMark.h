@@ -11,7 +11,11 @@ struct ProcessMark {
 ProcessMark OwnProcessMark();
 
 // Whether the process is still there, as any user may tell: the one that
-// started then under that pid. A process whose start cannot be read (a
-// /proc that hides other users' processes) counts as there while its pid
-// is.
+// started then under that pid, and not ended. A process whose start cannot
+// be read (a /proc that hides other users' processes) counts as there
+// while its pid is.
 bool ProcessStillThere(const ProcessMark &mark);
+
+// A descriptor that poll() finds readable once the process has ended, or
+// at once where it has ended already; -1 where none can be had.
+int ProcessEndFd(const ProcessMark &mark);

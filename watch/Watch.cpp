@@ -11,6 +11,7 @@
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "layout/LayoutChanges.h"
+#include "state/CheckLock.h"
 #include "text/PrintableText.h"
 
 #include <X11/extensions/XInput2.h>
@@ -57,7 +58,16 @@ struct Watched {
     int xinput;              // XInput's request code, which its events carry
     RandR randr;
     Arrivals arrivals;
+    // While a check runs: readable once the process its record names has
+    // ended, which may be without a word to the record (killed outright,
+    // its guard too).
+    int checkEnd;
 };
+
+bool Readable(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
 
 void SelectPanelChanges(Display *d) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -108,15 +118,22 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
             changes |= CheckMoved;
         if (w.confirmed.fd >= 0 && DataFileChanged(w.confirmed))
             changes |= ConfirmedMoved;
+        if (w.checkEnd >= 0 && Readable(w.checkEnd)) {
+            close(w.checkEnd);
+            w.checkEnd = -1;
+            changes |= CheckMoved;
+        }
         if (w.arrivals.count > arrivalsBefore || w.arrivals.more != moreBefore)
             changes |= PanelCame;
         if (changes || waited)
             return changes;
-        pollfd fds[4] = {{ConnectionNumber(w.d), POLLIN, 0}};
+        pollfd fds[5] = {{ConnectionNumber(w.d), POLLIN, 0}};
         int count = 1;
         for (const DataFileWatch *watch : {&w.file, &w.check, &w.confirmed})
             if (watch->fd >= 0)
                 fds[count++] = {watch->fd, POLLIN, 0};
+        if (w.checkEnd >= 0)
+            fds[count++] = {w.checkEnd, POLLIN, 0};
         int polled = WaitForChanges(fds, count, timeoutMs);
         if (polled < 0 && errno == EINTR)
             continue;
@@ -166,7 +183,7 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
 
 void Watch(Display *d, const ApplyOptions &options) {
     EndOnSessionSignals();
-    Watched w{d, options, {}, {}, {}, 0, {}, {{}, 0, false}};
+    Watched w{d, options, {}, {}, {}, 0, {}, {{}, 0, false}, -1};
     int event, error;
     XQueryExtension(d, "XInputExtension", &w.xinput, &event, &error);
     w.randr.present =
@@ -213,6 +230,10 @@ void Watch(Display *d, const ApplyOptions &options) {
                     Say("%s", note);
                 std::snprintf(lastNote, sizeof lastNote, "%s", note);
             }
+            if (w.checkEnd >= 0)
+                close(w.checkEnd);
+            w.checkEnd =
+                choice == WatchedChoice::Wait ? CheckEndFd(options.profile->programName) : -1;
             if (choice == WatchedChoice::Wait) {
                 if (options.verbose)
                     std::printf("%s: %s: a check runs; waiting for its end\n", Me, why);

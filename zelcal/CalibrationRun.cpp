@@ -43,6 +43,15 @@ void SetMatrix(const std::optional<CalibData> &data) {
     if (!ApplyToPanel(run.d, options, CalibrationOf(data), nullptr, done, problem))
         Stop(Back, "%s", problem.text);
     run.matrixChanged = true;
+    if (!run.recovered)
+        return;
+    // The matrix found was that of a check that ended early, whose files
+    // the root part just put back: the confirmed calibration's is the one
+    // an ending puts back.
+    run.panel.hasMatrix = true;
+    for (int i = 0; i < 9; ++i)
+        run.panel.matrix[i] = static_cast<float>(done.matrix.m[i]);
+    run.recovered = false;
 }
 
 CalibData Calibrate() {

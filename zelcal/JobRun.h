@@ -20,6 +20,7 @@ struct Run {
     int lock;
     int guard;          // the matrix's, on X
     bool matrixChanged; // zelcal set the panel's matrix, on X
+    bool recovered;     // the root part put back a check that ended early
     PanelIdentity panel;
     const PanelProfile *profile;
     ApplyOptions options;

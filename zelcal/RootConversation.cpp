@@ -84,8 +84,10 @@ void Identify() {
         Stop(NotStarted, "the part of zelcal that runs as root answered '%s' to 'panel'", said);
     }
     said += more;
-    if (*said == ' ' && said[1])
+    if (*said == ' ' && said[1]) {
+        run.recovered = true;
         Say("%s", said + 1);
+    }
     run.options.profile = run.profile;
 }
 

@@ -46,6 +46,7 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     run.lock = -1;
     run.guard = -1;
     run.matrixChanged = false;
+    run.recovered = false;
     run.options = options.apply;
     // A root part that ended unasked is said in a line of zelcal's own, not
     // by the signal a write to it would bring.
@@ -81,6 +82,10 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     StartRootPart();
     Identify();
     Place();
+    // After a check that ended early, the matrix found is not the one to
+    // put back, nor the one to guard: the confirmed calibration's is.
+    if (run.recovered)
+        SetMatrix(run.confirmed);
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     char answer[4096];
