@@ -12,8 +12,9 @@
 // step refused before anything was changed changed nothing; after, the
 // root part puts back what it wrote before the line says so.
 const char *Asked(const Step &step, char *answer, std::size_t size) {
-    const char *title =
-        step.kind == StepKind::Panel || step.kind == StepKind::Place ? NotStarted : Back;
+    const char *title = step.kind == StepKind::Panel || step.kind == StepKind::Place ? NotStarted
+                        : step.kind == StepKind::Assume                              ? Stays
+                                                                                     : Back;
     char line[StepLineMax + 1];
     if (!FormatStep(step, line, sizeof line))
         Stop(title, "the %s step does not fit a line: the calibration in effect stays as it was",

@@ -52,7 +52,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     if (HasFatalFailure())
         return;
     const std::set<std::string> hosts = AdmittedUsers(xw);
-    Start({}, ZelcalUsers().adminPassword, {FrozenClock()});
+    // Asked for the watcher too, which a rule makes needless.
+    Start({"--autostart"}, ZelcalUsers().adminPassword, {FrozenClock()});
     const Window program = CalibrationWindowOnXwayland();
     ASSERT_NE(program, None) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
@@ -71,10 +72,10 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     ASSERT_TRUE(WaitFor([&] {
         const std::string said = StandardOutput(zelcal);
         const std::size_t at = said.find(prefix);
-        if (at == std::string::npos || said.back() != '\n')
+        const std::size_t end = at == std::string::npos ? at : said.find('\n', at);
+        if (end == std::string::npos)
             return false;
-        reason = said.substr(at + prefix.size());
-        reason.pop_back();
+        reason = said.substr(at + prefix.size(), end - at - prefix.size());
         return (ending = NewOverrideRedirectWindow(xw, before)) != None;
     })) << Said();
     EXPECT_TRUE(WaitForWindow(xw, ending,
@@ -93,6 +94,11 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
                                            0),
               0u)
         << Said();
+    EXPECT_NE(StandardOutput(zelcal).find("\nzelcal: under a Wayland compositor the rule itself "
+                                          "keeps the calibration applied; no watcher is started\n"),
+              std::string::npos)
+        << Said();
+    EXPECT_FALSE(ExistsOnSway(ZelcalUserHome() + "/.config/autostart/zelcal-apply-watch.desktop"));
     EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_FALSE(ExistsOnSway(RunRule()));

@@ -121,6 +121,39 @@ INSTANTIATE_TEST_SUITE_P(Programs, ZelcalSameBytesTest,
                              return std::string(info.param->programName);
                          });
 
+// Of two panels, the one named is calibrated and kept, matched by its own
+// name; the other's matrix stays as it was.
+TEST_F(ZelcalOnXTest, TheDeviceNamedIsTheOneCalibrated) {
+    MockedTouchscreen &left = Plug(Panel(1023, "Zelcal Left Touchscreen"));
+    TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
+    right.serial = "ZC0002";
+    right.phys = "usb-0000:00:14.0-2/input0";
+    panel = &Plug(right);
+    range = WornRange(1023);
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    UseKernelServer(setup);
+    if (HasFatalFailure())
+        return;
+    ZelcalUsers();
+    WriteConfirmedDataFile("zelcalpu", OldCalibration(PROFILE_10BIT));
+    std::string err;
+    ASSERT_EQ(Apply({"--device", right.name, "zelcalpu"}, &err).status, 0) << err;
+    oldMatrix = MatrixOf(right.name);
+    const std::vector<float> leftMatrix = MatrixOf(left.model.name);
+    Start(ZelcalUsers().adminPassword, {"--device", right.name});
+    CalibrateAndWaitForCheck(PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    EXPECT_EQ(End().status, 0) << Said();
+    const std::string kept = ReadWholeFile(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf");
+    EXPECT_NE(kept.find("\"Zelcal Right Touchscreen\""), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("Left"), std::string::npos) << kept;
+    EXPECT_EQ(MatrixOf(left.model.name), leftMatrix);
+    EXPECT_LE(KernelFixture::WorstLanding(*panel, range, Whole, "kept"), CalibratedBound);
+}
+
 // Asked for, the watcher starts with every session: an entry of the
 // user's own, that a desktop takes, which starts zelcal-apply --watch, as
 // installed beside zelcal, for the program that fits the panel.
