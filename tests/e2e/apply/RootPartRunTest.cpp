@@ -19,6 +19,8 @@ namespace {
 class RootPart {
   public:
     explicit RootPart(const std::vector<std::string> &arguments = {"--serve"}) {
+        // A root part that died says so in the answers, not by ending the test.
+        signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             std::abort();

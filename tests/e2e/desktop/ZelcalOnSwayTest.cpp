@@ -249,6 +249,11 @@ TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
         EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, c.title, reason),
                                   "zelcal-sway-ending-" + std::to_string(int(c.way))))
             << Said();
+        // What the ending says is so while it shows.
+        EXPECT_FALSE(
+            ExistsOnSway(SandboxPath("state") + "/" + SwayProgram.programName + ".pending"));
+        EXPECT_EQ(DirectoryContents(SandboxDir()), etc);
+        EXPECT_FALSE(ExistsOnSway(RunRule()));
         Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
     }
     auto end = WaitForEnd(zelcal, std::chrono::seconds(60));

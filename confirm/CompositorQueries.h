@@ -1,0 +1,27 @@
+#pragma once
+
+#include "udev/KernelPanels.h"
+
+#include <cstddef>
+
+// The calibration matrix the session's compositor gives the panel of its
+// own, asked as the session's user knows it: six numbers, as libinput takes
+// them. Each is false where that compositor does not run here, or sets
+// none. Runs no shell, and the programs it runs from the system's own
+// folders only.
+
+// sway: its input devices as swaymsg lists them through SWAYSOCK; the touch
+// device of the panel's name, and the calibration matrix sway gives it.
+bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]);
+
+// KWin: its input device's calibration matrix and libinput's default, over
+// the session's D-Bus, as busctl reads them.
+bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefault)[6]);
+
+// labwc (Raspberry Pi OS): rc.xml's <libinput> section, the user's
+// (XDG_CONFIG_HOME, else ~/.config) or the system's; `path` the file read.
+bool LabwcsMatrix(const KernelPanel &panel, double (&matrix)[6], char *path, std::size_t size);
+
+// niri: the touch section of config.kdl's input, or of the file NIRI_CONFIG
+// names; `path` the file read.
+bool NirisMatrix(double (&matrix)[6], char *path, std::size_t size);
