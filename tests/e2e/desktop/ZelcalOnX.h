@@ -76,6 +76,21 @@ class ZelcalOnX : public KernelFixture {
         oldMatrix = MatrixOf(model.name);
     }
 
+    // A server with two 10-bit panels told apart by their serials and
+    // ports, left and right; the right one is `panel`. Returns the left.
+    MockedTouchscreen &TwoPanels() {
+        MockedTouchscreen &left = Plug(Panel(1023, "Zelcal Left Touchscreen"));
+        TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
+        right.serial = "ZC0002";
+        right.phys = "usb-0000:00:14.0-2/input0";
+        panel = &Plug(right);
+        range = WornRange(1023);
+        KernelServerSetup setup;
+        setup.hotplug = true;
+        UseKernelServer(setup);
+        return left;
+    }
+
     // zelcal as the user, the password answered with `password`.
     void Start(const std::string &password, const std::vector<std::string> &arguments = {}) {
         zelcal = StartZelcalAsUser(server->display, password, arguments, {});

@@ -124,24 +124,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, ZelcalSameBytesTest,
 // Of two panels, the one named is calibrated and kept, matched by its own
 // name; the other's matrix stays as it was.
 TEST_F(ZelcalOnXTest, TheDeviceNamedIsTheOneCalibrated) {
-    MockedTouchscreen &left = Plug(Panel(1023, "Zelcal Left Touchscreen"));
-    TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
-    right.serial = "ZC0002";
-    right.phys = "usb-0000:00:14.0-2/input0";
-    panel = &Plug(right);
-    range = WornRange(1023);
-    KernelServerSetup setup;
-    setup.hotplug = true;
-    UseKernelServer(setup);
+    MockedTouchscreen &left = TwoPanels();
     if (HasFatalFailure())
         return;
     ZelcalUsers();
     WriteConfirmedDataFile("zelcalpu", OldCalibration(PROFILE_10BIT));
+    const std::string right = panel->model.name;
     std::string err;
-    ASSERT_EQ(Apply({"--device", right.name, "zelcalpu"}, &err).status, 0) << err;
-    oldMatrix = MatrixOf(right.name);
+    ASSERT_EQ(Apply({"--device", right, "zelcalpu"}, &err).status, 0) << err;
+    oldMatrix = MatrixOf(right);
     const std::vector<float> leftMatrix = MatrixOf(left.model.name);
-    Start(ZelcalUsers().adminPassword, {"--device", right.name});
+    Start(ZelcalUsers().adminPassword, {"--device", right});
     CalibrateAndWaitForCheck(PROFILE_10BIT);
     if (HasFatalFailure())
         return;
@@ -318,14 +311,7 @@ TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
 
 // Several panels: listed, before any password is asked.
 TEST_F(ZelcalOnXTest, SeveralPanelsAreListedBeforeAnyPassword) {
-    Plug(Panel(1023, "Zelcal Left Touchscreen"));
-    TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
-    right.serial = "ZC0002";
-    right.phys = "usb-0000:00:14.0-2/input0";
-    Plug(right);
-    KernelServerSetup setup;
-    setup.hotplug = true;
-    UseKernelServer(setup);
+    TwoPanels();
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword);
@@ -520,18 +506,9 @@ TEST_P(ZelcalEndingShownTest, TheEndingIsShownUntilDismissed) {
         UseKernelServer(setup);
         break;
     }
-    case Scene::SeveralPanels: {
-        Plug(Panel(1023, "Zelcal Left Touchscreen"));
-        TouchscreenModel right = Panel(1023, "Zelcal Right Touchscreen");
-        right.serial = "ZC0002";
-        right.phys = "usb-0000:00:14.0-2/input0";
-        panel = &Plug(right);
-        range = WornRange(1023);
-        KernelServerSetup setup;
-        setup.hotplug = true;
-        UseKernelServer(setup);
+    case Scene::SeveralPanels:
+        TwoPanels();
         break;
-    }
     default:
         Ready(Panel(1023), PROFILE_10BIT);
         password = c.scene == Scene::NoAgent         ? ""
