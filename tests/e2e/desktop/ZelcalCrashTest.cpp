@@ -21,13 +21,19 @@ char StateOf(pid_t pid) {
 }
 
 // The processes of that name (as the kernel has it, cut at 15 bytes) that
-// have not ended.
+// have not ended, run from this build's programs: another build's tests
+// may run beside these.
 std::vector<pid_t> ProcessesNamed(const std::string &name) {
     std::vector<pid_t> found;
+    const std::string programs = std::string(ZELCAL_SANDBOX_BIN) + "/";
     for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
+        std::error_code error;
         if (pid.find_first_not_of("0123456789") == std::string::npos &&
             ReadWholeFile(entry.path().string() + "/comm") == name + "\n" &&
+            std::filesystem::read_symlink(entry.path() / "exe", error)
+                    .string()
+                    .rfind(programs, 0) == 0 &&
             StateOf(std::stoi(pid)) != 'Z')
             found.push_back(std::stoi(pid));
     }
