@@ -132,9 +132,9 @@ bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefaul
     char path[256];
     if (!desktop || !std::strstr(desktop, "KDE") || !SystemProgram("busctl", path, sizeof path))
         return false;
-    const char *node = std::strrchr(panel.node, '/');
     char object[128];
-    std::snprintf(object, sizeof object, "/org/kde/KWin/InputDevice/%s", node ? node + 1 : "");
+    if (!KWinInputDeviceObject(panel.node, object, sizeof object))
+        return false;
     char value[1024];
     const char *current[] = {"busctl",
                              "--user",
@@ -144,7 +144,7 @@ bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefaul
                              "org.kde.KWin.InputDevice",
                              "calibrationMatrix",
                              nullptr};
-    if (!Output(path, current, value, sizeof value) || !SixNumbers(value, own))
+    if (!Output(path, current, value, sizeof value) || !KWinCalibrationMatrix(value, own))
         return false;
     const char *fallback[] = {"busctl",
                               "--user",
@@ -154,7 +154,7 @@ bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefaul
                               "org.kde.KWin.InputDevice",
                               "defaultCalibrationMatrix",
                               nullptr};
-    return Output(path, fallback, value, sizeof value) && SixNumbers(value, byDefault);
+    return Output(path, fallback, value, sizeof value) && KWinCalibrationMatrix(value, byDefault);
 }
 
 bool LabwcsMatrix(const KernelPanel &panel, double (&matrix)[6], char *path, std::size_t size) {

@@ -225,3 +225,41 @@ bool NiriCalibrationMatrix(char *kdl, double (&matrix)[6]) {
     }
     return false;
 }
+
+bool KWinInputDeviceObject(const char *node, char *path, std::size_t size) {
+    const char *slash = std::strrchr(node, '/');
+    const char *name = slash ? slash + 1 : node;
+    if (!*name)
+        return false;
+    for (const char *c = name; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+            return false;
+    const int written = std::snprintf(path, size, "/org/kde/KWin/InputDevice/%s", name);
+    return written > 0 && static_cast<std::size_t>(written) < size;
+}
+
+bool KWinCalibrationMatrix(const char *value, double (&matrix)[6]) {
+    double numbers[17];
+    int count = 0;
+    for (const char *at = value; *at && count < 17;) {
+        char *end;
+        const double number = std::strtod(at, &end);
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        numbers[count++] = number;
+        at = end;
+    }
+    if (count == 6) {
+        std::memcpy(matrix, numbers, sizeof matrix);
+        return true;
+    }
+    if (count != 16)
+        return false;
+    // A plane's map in 4 by 4: the offsets in the last column.
+    const int rowByRow[6] = {0, 1, 3, 4, 5, 7};
+    for (int i = 0; i < 6; ++i)
+        matrix[i] = numbers[rowByRow[i]];
+    return true;
+}

@@ -21,3 +21,14 @@ bool LabwcCalibrationMatrix(char *rcXml, const char *name, double (&matrix)[6]);
 // niri's config.kdl: the calibration-matrix of the touch section of input.
 // False where there is none, or it is commented out.
 bool NiriCalibrationMatrix(char *kdl, double (&matrix)[6]);
+
+// KWin's D-Bus object for the input device at `node` ("/dev/input/event5"
+// is /org/kde/KWin/InputDevice/event5); false where the node's name is not
+// one a D-Bus path may hold.
+bool KWinInputDeviceObject(const char *node, char *path, std::size_t size);
+
+// A calibration matrix as busctl prints KWin's property: a string of
+// comma-separated numbers, the 4 by 4 matrix KWin keeps, row by row, whose
+// first two rows hold libinput's six (the offsets in the last column); six
+// numbers alone are taken as they stand. False for any other count.
+bool KWinCalibrationMatrix(const char *value, double (&matrix)[6]);

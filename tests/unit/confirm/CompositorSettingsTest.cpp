@@ -140,3 +140,69 @@ INSTANTIATE_TEST_SUITE_P(ConfigKdl, NiriTest, testing::Values(
 // clang-format on
 
 } // namespace
+
+namespace {
+
+struct KWinObjectCase {
+    const char *node;
+    const char *object; // nullptr: refused
+};
+
+class KWinObjectTest : public testing::TestWithParam<KWinObjectCase> {};
+
+TEST_P(KWinObjectTest, NamesTheDevicesObject) {
+    const KWinObjectCase &c = GetParam();
+    char path[128] = "";
+    ASSERT_EQ(KWinInputDeviceObject(c.node, path, sizeof path), c.object != nullptr) << path;
+    if (c.object) {
+        EXPECT_STREQ(path, c.object);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, KWinObjectTest,
+    testing::Values(KWinObjectCase{"/dev/input/event5", "/org/kde/KWin/InputDevice/event5"},
+                    KWinObjectCase{"event21", "/org/kde/KWin/InputDevice/event21"},
+                    KWinObjectCase{"/dev/input/", nullptr},
+                    KWinObjectCase{"/dev/input/event-5", nullptr},
+                    KWinObjectCase{"/dev/input/event5/../x.y", nullptr}));
+
+TEST(KWinObject, APathTooLongIsRefused) {
+    char path[30];
+    EXPECT_FALSE(KWinInputDeviceObject("/dev/input/event5", path, sizeof path));
+}
+
+class KWinMatrixTest : public testing::TestWithParam<Case> {};
+
+TEST_P(KWinMatrixTest, TakesLibinputsSix) {
+    const Case &c = GetParam();
+    double matrix[6] = {};
+    ASSERT_EQ(KWinCalibrationMatrix(c.text, matrix), c.found);
+    if (c.found) {
+        EXPECT_EQ(std::vector<double>(matrix, matrix + 6), c.matrix);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(BusctlValues, KWinMatrixTest, testing::Values(
+    Case{"the identity in 4 by 4",
+         "s \"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\"\n",
+         true, {1, 0, 0, 0, 1, 0}},
+    Case{"offsets in the last column",
+         "s \"1.02,0.01,0,-0.03,-0.02,1.05,0,0.04,0,0,1,0,0,0,0,1\"\n",
+         true, {1.02, 0.01, -0.03, -0.02, 1.05, 0.04}},
+    Case{"six numbers",
+         "s \"1.5 0 -0.25 0 2 0.125\"\n",
+         true, {1.5, 0, -0.25, 0, 2, 0.125}},
+    Case{"an empty string",
+         "s \"\"\n",
+         false, {}},
+    Case{"nine numbers",
+         "s \"1,0,0,0,1,0,0,0,1\"\n",
+         false, {}},
+    Case{"seventeen numbers",
+         "s \"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,7\"\n",
+         false, {}}), Named);
+// clang-format on
+
+} // namespace
