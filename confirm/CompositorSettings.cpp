@@ -20,6 +20,23 @@ void Blank(char *text, const char *open, const char *close) {
     }
 }
 
+// The numbers of a text, whatever stands between them, at most `most`:
+// how many were read.
+int Numbers(const char *text, double *numbers, int most) {
+    int count = 0;
+    for (const char *at = text; *at && count < most;) {
+        char *end;
+        const double value = std::strtod(at, &end);
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        numbers[count++] = value;
+        at = end;
+    }
+    return count;
+}
+
 // The first `what` in [begin, end); nullptr for none.
 const char *Find(const char *begin, const char *end, const char *what) {
     const std::size_t length = std::strlen(what);
@@ -139,18 +156,7 @@ bool Block(const char *text, const char *from, const char *to, const char *word,
 } // namespace
 
 bool SixNumbers(const char *text, double (&numbers)[6]) {
-    int count = 0;
-    for (const char *at = text; *at && count < 6;) {
-        char *end;
-        const double value = std::strtod(at, &end);
-        if (end == at) {
-            ++at;
-            continue;
-        }
-        numbers[count++] = value;
-        at = end;
-    }
-    return count == 6;
+    return Numbers(text, numbers, 6) == 6;
 }
 
 bool LabwcCalibrationMatrix(char *rcXml, const char *name, double (&matrix)[6]) {
@@ -240,17 +246,7 @@ bool KWinInputDeviceObject(const char *node, char *path, std::size_t size) {
 
 bool KWinCalibrationMatrix(const char *value, double (&matrix)[6]) {
     double numbers[17];
-    int count = 0;
-    for (const char *at = value; *at && count < 17;) {
-        char *end;
-        const double number = std::strtod(at, &end);
-        if (end == at) {
-            ++at;
-            continue;
-        }
-        numbers[count++] = number;
-        at = end;
-    }
+    const int count = Numbers(value, numbers, 17);
     if (count == 6) {
         std::memcpy(matrix, numbers, sizeof matrix);
         return true;
