@@ -68,7 +68,8 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     switch (c.fault) {
     case Fault::ReadOnlyDirectory:
         if (!ReachableUnprivileged(SandboxDir()))
-            GTEST_SKIP() << "the build tree is closed to the nobody user";
+            FAIL() << "the build tree is closed to the nobody user, who runs this case: "
+                      "build in a folder every user may enter";
         WriteWholeFile(path, old);
         ASSERT_EQ(chmod(SandboxDir().c_str(), 0555), 0);
         options.unprivileged = true;

@@ -214,11 +214,10 @@ TEST_F(FaultRunTest, TheNewFileReachesTheDiskBeforeTheRename) {
 }
 
 // Memcheck sees no invalid access in a whole run. It cannot watch a program
-// built with AddressSanitizer, so the sanitizer build leaves this to ASan.
+// built with AddressSanitizer, so the sanitizer build has no such test and
+// leaves this to ASan.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(FaultRunTest, AWholeRunIsCleanUnderMemcheck) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "built with AddressSanitizer, which does this job here";
-#endif
     UseScreen(1024, 768);
     WriteWholeFile(ZelcalpuDataPath(), OldCalibration);
     ProgramOptions options;
@@ -231,5 +230,6 @@ TEST_F(FaultRunTest, AWholeRunIsCleanUnderMemcheck) {
     EXPECT_EQ(StandardError(run), "");
     EXPECT_EQ(ReadWholeFile(DataPath()), ComposedCalibration);
 }
+#endif
 
 } // namespace

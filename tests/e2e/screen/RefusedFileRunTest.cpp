@@ -111,7 +111,8 @@ TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     ProgramOptions options;
     if (c.unprivileged) {
         if (!ReachableUnprivileged(SandboxDir()))
-            GTEST_SKIP() << "the build tree is closed to the nobody user";
+            FAIL() << "the build tree is closed to the nobody user, who runs this case: "
+                      "build in a folder every user may enter";
         options.unprivileged = true;
     }
     c.prepare(SandboxDir());
