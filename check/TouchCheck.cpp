@@ -1,5 +1,6 @@
 #include "TouchCheck.h"
 
+#include "MessageFont.h"
 #include "TouchSources.h"
 #include "settings/MessageSettings.h"
 
@@ -171,11 +172,7 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
     Select(c);
     XMapRaised(d, c.w);
     c.gc = XCreateGC(d, c.w, 0, nullptr);
-    // The settings file's font, or the server's own where it names none
-    // there is: the check is no place to end on a font.
-    c.font = XLoadQueryFont(d, displayFont);
-    if (!c.font)
-        c.font = XLoadQueryFont(d, "fixed");
+    c.font = LoadMessageFont(d);
     if (c.font)
         XSetFont(d, c.gc, c.font->fid);
     XSetInputFocus(d, c.w, RevertToParent, CurrentTime);

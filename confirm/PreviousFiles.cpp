@@ -35,8 +35,7 @@ int FileAsBefore(const char *path, const FileBytes &previous) {
     FileBytes now;
     if (int error = ReadDataFileBytes(path, now))
         return error;
-    if (now.present == previous.present && now.size == previous.size &&
-        std::memcmp(now.bytes, previous.bytes, now.size) == 0)
+    if (SameBytes(now, previous))
         return 0;
     if (previous.present)
         return ReplaceFileAtomically(path, previous.bytes, previous.size);
@@ -131,8 +130,7 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
     if (none && read != ENOENT) {
         if ((error = ForgetConfirmedData(profile.programName)) == ENOENT)
             error = 0;
-    } else if (!none && (read != 0 || now.present != wanted.present || now.size != wanted.size ||
-                         std::memcmp(now.bytes, wanted.bytes, now.size) != 0)) {
+    } else if (!none && (read != 0 || !SameBytes(now, wanted))) {
         error = WriteConfirmedData(profile.programName, wanted);
     }
     if (error) {

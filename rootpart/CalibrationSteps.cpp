@@ -83,6 +83,6 @@ bool Refuse() {
         Answer("fail %s", said);
         return false;
     }
-    Answer("ok %s", said);
+    Answer("ok%s%s", said[0] ? " " : "", said);
     return true;
 }

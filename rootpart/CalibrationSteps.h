@@ -16,5 +16,6 @@ bool Write(const Step &step);
 // begin: the new calibration in effect, under udev.
 bool Begin();
 
-// refuse: the previous calibration back, said how.
+// refuse, and end: the previous calibration back, where anything of a
+// check is left, said how.
 bool Refuse();

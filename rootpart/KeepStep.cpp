@@ -30,9 +30,8 @@ bool Keep() {
         char *text = nullptr;
         std::size_t length = 0;
         std::FILE *config = open_memstream(&text, &length);
-        const MappedMonitor monitor = Monitor();
         char layout[1024];
-        DescribeMonitor(monitor, session.place.asked, layout, sizeof layout);
+        const MappedMonitor monitor = Monitor(layout, sizeof layout);
         const bool made =
             config &&
             CalibrationOfBytes(session.options, session.written, "", calibration, problem) &&

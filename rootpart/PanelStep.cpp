@@ -39,10 +39,6 @@ bool Identify(const Step &step) {
     session.known = false;
     if (step.node[0]) {
         KernelPanels list;
-        if (!ListKernelPanels(list)) {
-            Answer("fail cannot ask udev for the input devices");
-            return false;
-        }
         ApplyProblem problem;
         const KernelPanel *panel = ChosenKernelPanel(list, step.node, session.byPort, problem);
         if (panel)

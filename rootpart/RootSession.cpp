@@ -41,7 +41,7 @@ bool PutBackWhatIsLeft(char *said, std::size_t size) {
            ForgetPutBackCheck(*session.profile, said, size);
 }
 
-MappedMonitor Monitor() {
+MappedMonitor Monitor(char *layout, std::size_t size) {
     MappedMonitor monitor{};
     CalibrationPlace &place = monitor.place;
     place.found = AreaFound::Chosen;
@@ -52,6 +52,7 @@ MappedMonitor Monitor() {
     place.screenWidth = session.place.screenWidth;
     place.screenHeight = session.place.screenHeight;
     monitor.rotation = session.place.rotation;
+    DescribeMonitor(monitor, session.place.asked, layout, size);
     return monitor;
 }
 

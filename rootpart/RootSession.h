@@ -47,8 +47,9 @@ void PutFilesBack(const PanelProfile &profile, const PendingCalibration &pending
 // `said`, where anything could not.
 bool PutBackWhatIsLeft(char *said, std::size_t size);
 
-// The monitor as the place step gave it.
-MappedMonitor Monitor();
+// The monitor as the place step gave it, and in `layout` its words for
+// what keeps the calibration.
+MappedMonitor Monitor(char *layout, std::size_t size);
 
 // The panel's device as the kernel has it now: the same panel plugged in
 // again, where the user did, has another node and folder.

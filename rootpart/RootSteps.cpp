@@ -29,18 +29,10 @@ bool Take(const Step &step) {
     case StepKind::Keep:
         return Keep();
     case StepKind::Refuse:
-        return Refuse();
-    case StepKind::End: {
+    case StepKind::End:
         // Whatever a check left that no touch confirmed goes back, before
         // the answer says how that went.
-        char said[4096];
-        if (!PutBackWhatIsLeft(said, sizeof said)) {
-            Answer("fail %s", said);
-            return false;
-        }
-        Answer("ok%s%s", said[0] ? " " : "", said);
-        return true;
-    }
+        return Refuse();
     }
     return false;
 }

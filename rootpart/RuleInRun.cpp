@@ -12,9 +12,8 @@ bool PlanRule(const FileBytes &data, UdevPlan &plan, ApplyProblem &problem) {
     plan = UdevPlan{};
     if (!CalibrationOfBytes(session.options, data, "", calibration, problem))
         return false;
-    const MappedMonitor monitor = Monitor();
     char layout[1024];
-    DescribeMonitor(monitor, session.place.asked, layout, sizeof layout);
+    const MappedMonitor monitor = Monitor(layout, sizeof layout);
     RefreshPanel();
     return PlanRuleForPanel(session.kernel, session.byPort, calibration, monitor, layout, plan,
                             problem);

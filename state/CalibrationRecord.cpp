@@ -187,5 +187,9 @@ bool SameCalibration(const FileBytes &a, const FileBytes &b) {
     const std::optional<CalibData> first = CalibDataOf(a), second = CalibDataOf(b);
     if (first && second)
         return std::memcmp(first->data(), second->data(), 4 * sizeof(int)) == 0;
-    return a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
+    return SameBytes(a, b);
+}
+
+bool SameBytes(const FileBytes &a, const FileBytes &b) {
+    return a.present == b.present && a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
 }

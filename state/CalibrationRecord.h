@@ -66,6 +66,10 @@ bool ReadConfirmedRecord(const char *text, std::size_t length, FileBytes &data);
 // programs read them; none for a file with fewer, or no file.
 std::optional<CalibData> CalibDataOf(const FileBytes &data);
 
+// Whether two files' records are the very same: both there with the same
+// bytes, or both none.
+bool SameBytes(const FileBytes &a, const FileBytes &b);
+
 // Whether two data files hold the same calibration: the same four numbers,
 // whatever the flag and the spacing, or both none. Where either holds no
 // five numbers, only the very same bytes are.

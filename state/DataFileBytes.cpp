@@ -4,7 +4,6 @@
 #include "calib/LinkFollowing.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,10 +35,6 @@ int ReadTarget(const char *target, FileBytes &data) {
     close(fd);
     data.present = !error;
     return error;
-}
-
-bool SameBytes(const FileBytes &a, const FileBytes &b) {
-    return a.present == b.present && a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
 }
 
 } // namespace

@@ -50,8 +50,8 @@ bool Integer(Words &words, long low, long high, int &value) {
     if (!words.Next(word, sizeof word))
         return false;
     const char *digits = word[0] == '-' ? word + 1 : word;
-    if (!*digits || (digits[0] == '0' && digits[1]) || std::strspn(digits, "0123456789") !=
-                                                           std::strlen(digits))
+    if (!*digits || (digits[0] == '0' && digits[1]) ||
+        std::strspn(digits, "0123456789") != std::strlen(digits))
         return false;
     errno = 0;
     const long read = std::strtol(word, nullptr, 10);
@@ -81,9 +81,8 @@ bool Node(const char *word, char *node, std::size_t size) {
     }
     static const char prefix[] = "/dev/input/event";
     const char *number = word + sizeof prefix - 1;
-    if (std::strncmp(word, prefix, sizeof prefix - 1) != 0 || !*number ||
-        std::strlen(number) > 4 || std::strspn(number, "0123456789") != std::strlen(number) ||
-        (number[0] == '0' && number[1]))
+    if (std::strncmp(word, prefix, sizeof prefix - 1) != 0 || !*number || std::strlen(number) > 4 ||
+        std::strspn(number, "0123456789") != std::strlen(number) || (number[0] == '0' && number[1]))
         return false;
     std::snprintf(node, size, "%s", word);
     return true;
@@ -105,10 +104,7 @@ bool MonitorName(const char *word, char *name, std::size_t size) {
         name[0] = '\0';
         return true;
     }
-    const std::size_t length = std::strlen(word);
-    if (length > MonitorNameMax ||
-        std::strspn(word, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:") !=
-            length)
+    if (!MonitorNameFits(word))
         return false;
     std::snprintf(name, size, "%s", word);
     return true;
@@ -187,6 +183,14 @@ const struct {
 
 } // namespace
 
+bool MonitorNameFits(const char *name) {
+    const std::size_t length = std::strlen(name);
+    return length <= MonitorNameMax &&
+           std::strspn(name,
+                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:") ==
+               length;
+}
+
 const char *StepName(StepKind kind) {
     for (const auto &name : Names)
         if (name.kind == kind)
@@ -232,8 +236,8 @@ bool FormatStep(const Step &step, char *line, std::size_t size) {
                              step.screenHeight, step.area.x, step.area.y, step.area.width,
                              step.area.height, step.rotation, step.monitors, step.reason,
                              step.asked ? 1 : 0, step.monitor[0] ? step.monitor : "-");
-        for (int i = 0; step.hasLibinput && i < 9 && used > 0 && static_cast<std::size_t>(used) < size;
-             ++i)
+        for (int i = 0;
+             step.hasLibinput && i < 9 && used > 0 && static_cast<std::size_t>(used) < size; ++i)
             used += std::snprintf(line + used, size - used, " %.9g",
                                   static_cast<double>(step.libinput[i]));
         if (!step.hasLibinput && used > 0 && static_cast<std::size_t>(used) < size)

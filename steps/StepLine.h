@@ -31,8 +31,10 @@ constexpr std::size_t StepLineMax = 255; // bytes of a line, without its line br
 enum class StepKind { Panel, Place, Assume, Write, Begin, Keep, Refuse, End };
 
 // A monitor's or output's name as a step carries it: letters, digits and
-// "-_.:", at most this long.
+// "-_.:", at most this long; MonitorNameFits tells a name that is so.
 constexpr std::size_t MonitorNameMax = 63;
+bool MonitorNameFits(const char *name);
+
 // The panel's name on X: at most this long, no control character, nothing
 // the X server's configuration would read as more than a name.
 constexpr std::size_t PanelNameMax = 200;

@@ -34,8 +34,7 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     KernelPanels list;
     ApplyProblem problem;
     bool byPort;
-    const KernelPanel *panel =
-        ListKernelPanels(list) ? ChosenKernelPanel(list, options.device, byPort, problem) : nullptr;
+    const KernelPanel *panel = ChosenKernelPanel(list, options.device, byPort, problem);
     if (panel) {
         char done[PATH_MAX + 16];
         std::snprintf(done, sizeof done, "removed %s", path.text);

@@ -30,8 +30,12 @@ PathBuffer RuleIn(const char *folder, const PanelProfile &profile, const char *k
 
 } // namespace
 
-const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wanted, bool &byPort,
+const KernelPanel *ChosenKernelPanel(KernelPanels &list, const char *wanted, bool &byPort,
                                      ApplyProblem &problem) {
+    if (!ListKernelPanels(list)) {
+        Refuse(problem, "cannot ask udev for the input devices");
+        return nullptr;
+    }
     const KernelPanelChoice choice = ChooseKernelPanel(list, wanted);
     char candidates[4096];
     ListKernelCandidates(list, wanted, candidates, sizeof candidates);
@@ -88,8 +92,6 @@ PathBuffer FormerRunRulePathOf(const PanelProfile &profile) {
 bool PlanUdevRuleFor(const ApplyOptions &options, const Calibration &calibration,
                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
                      ApplyProblem &problem) {
-    if (!ListKernelPanels(plan.list))
-        return Refuse(problem, "cannot ask udev for the input devices");
     bool byPort = false;
     const KernelPanel *panel = ChosenKernelPanel(plan.list, options.device, byPort, problem);
     return panel && PlanRuleForPanel(*panel, byPort, calibration, monitor, layout, plan, problem);

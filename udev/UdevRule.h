@@ -32,10 +32,12 @@ struct UdevPlan {
     unsigned long monitorRecord; // the X atom of the record
 };
 
-// The panel among the kernel's devices (see ChooseKernelPanel); nullptr,
-// with `problem` naming the candidates, where there is not exactly one a
-// rule can tell. `byPort`: the rule matches where it is plugged in too.
-const KernelPanel *ChosenKernelPanel(const KernelPanels &list, const char *wanted, bool &byPort,
+// The panel among the kernel's devices, listed in `list` (see
+// ChooseKernelPanel; the caller frees it, whatever the outcome); nullptr,
+// with `problem` naming the candidates, where they cannot be listed or
+// there is not exactly one a rule can tell. `byPort`: the rule matches
+// where it is plugged in too.
+const KernelPanel *ChosenKernelPanel(KernelPanels &list, const char *wanted, bool &byPort,
                                      ApplyProblem &problem);
 
 // Makes the rule for `calibration` on `monitor` (described by `layout`),

@@ -1,6 +1,6 @@
 #include "EndingScreen.h"
 
-#include "settings/MessageSettings.h"
+#include "check/MessageFont.h"
 #include "text/TextWrap.h"
 
 #include <X11/extensions/XInput2.h>
@@ -19,12 +19,6 @@ long MillisecondsNow() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-unsigned long Pixel(Display *d, const char *name) {
-    XColor exact{}, shown{};
-    XAllocNamedColor(d, DefaultColormap(d, 0), name, &shown, &exact);
-    return shown.pixel;
 }
 
 } // namespace
@@ -50,9 +44,8 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
     }
     XMapRaised(d, w);
     GC gc = XCreateGC(d, w, 0, nullptr);
-    XFontStruct *font = XLoadQueryFont(d, displayFont);
-    if (!font)
-        font = XLoadQueryFont(d, "fixed");
+    XSetForeground(d, gc, screen->black_pixel);
+    XFontStruct *font = LoadMessageFont(d);
     if (font)
         XSetFont(d, gc, font->fid);
     char lines[16][WrappedLineSize];
@@ -61,7 +54,6 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
     const int x = area.x + area.width / 12, y = area.y + area.height / 6;
     const auto draw = [&] {
         XClearWindow(d, w);
-        XSetForeground(d, gc, Pixel(d, "Black"));
         XDrawString(d, w, gc, x, y, title, static_cast<int>(std::strlen(title)));
         for (int i = 0; i < count; ++i)
             XDrawString(d, w, gc, x, y + (i + 2) * line, lines[i],

@@ -2,10 +2,8 @@
 
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
-#include "apply/TransformationProperty.h"
 #include "apply/XErrorCatch.h"
 #include "job/Messages.h"
-#include "mapping/PanelMapping.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,15 +22,12 @@ namespace {
 
 const char *const NotAllBack = "The previous calibration is not all back";
 
-// On X: the matrix the panel had before zelcal set one.
+// On X: the matrix the panel had before zelcal set one, where it did.
 void RestoreMatrix() {
     if (!run.matrixChanged)
         return;
     ForgetXErrors();
-    SetTransformationMatrix(run.d, run.panel.id,
-                            run.panel.hasMatrix ? MatrixOfFloats(run.panel.matrix)
-                                                : IdentityMatrix());
-    XSync(run.d, False);
+    SetMatrixBack(run.d, run.panel);
     run.matrixChanged = false;
 }
 

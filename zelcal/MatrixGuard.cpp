@@ -4,26 +4,25 @@
 #include "job/GuardProcess.h"
 #include "mapping/PanelMapping.h"
 
-#include <X11/Xlib.h>
-
 namespace {
 
-// zelcal went before it ended: the matrix the panel had, or the driver's
-// own where it had none.
+// zelcal went before it ended.
 void PutMatrixBack(bool released, const void *data) {
     if (released)
         return;
-    const PanelIdentity &panel = *static_cast<const PanelIdentity *>(data);
     if (Display *d = XOpenDisplay(nullptr)) {
-        const TransformationMatrix previous =
-            panel.hasMatrix ? MatrixOfFloats(panel.matrix) : IdentityMatrix();
-        SetTransformationMatrix(d, panel.id, previous);
-        XSync(d, False);
+        SetMatrixBack(d, *static_cast<const PanelIdentity *>(data));
         XCloseDisplay(d);
     }
 }
 
 } // namespace
+
+void SetMatrixBack(Display *d, const PanelIdentity &panel) {
+    SetTransformationMatrix(d, panel.id,
+                            panel.hasMatrix ? MatrixOfFloats(panel.matrix) : IdentityMatrix());
+    XSync(d, False);
+}
 
 int GuardMatrix(const PanelIdentity &panel, int sessionLock) {
     return StartGuard(sessionLock, PutMatrixBack, &panel);

@@ -14,8 +14,6 @@ bool FindPanel(Display *d, const ApplyOptions &options, PanelIdentity &panel,
     panel.id = -1;
     if (options.udev) {
         KernelPanels list{};
-        if (!ListKernelPanels(list))
-            return Refuse(problem, "cannot ask udev for the input devices");
         bool byPort = false;
         const KernelPanel *found = ChosenKernelPanel(list, options.device, byPort, problem);
         if (found) {

@@ -117,12 +117,8 @@ void Place() {
     step.reason = static_cast<int>(place.reason);
     step.asked = run.options.output != nullptr;
     // A name the root part would not take is said by its place alone.
-    std::snprintf(step.monitor, sizeof step.monitor, "%.63s", place.name);
-    if (std::strlen(place.name) > MonitorNameMax ||
-        std::strspn(place.name,
-                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.:") !=
-            std::strlen(place.name))
-        step.monitor[0] = '\0';
+    if (MonitorNameFits(place.name))
+        std::snprintf(step.monitor, sizeof step.monitor, "%.63s", place.name);
     step.hasLibinput = !run.options.udev && run.panel.hasLibinputMatrix;
     std::memcpy(step.libinput, run.panel.libinputMatrix, sizeof step.libinput);
     char answer[256];
@@ -132,7 +128,7 @@ void Place() {
 void SayReplug(const char *answer) {
     if (std::strcmp(answer, "1") == 0)
         std::printf("%s: no udev daemon runs to take the rule now: unplug the panel and plug it "
-                    "in again%s\n",
-                    Me, "");
+                    "in again\n",
+                    Me);
     std::fflush(stdout);
 }
