@@ -22,13 +22,15 @@ namespace {
 
 const char *const NotAllBack = "The previous calibration is not all back";
 
-// On X: the matrix the panel had before zelcal set one, where it did.
-void RestoreMatrix() {
+// On X: the matrix the panel had before zelcal set one, where it did;
+// false, with `problem`, where the server refused it.
+bool RestoreMatrix(ApplyProblem &problem) {
     if (!run.matrixChanged)
-        return;
+        return true;
     ForgetXErrors();
     SetMatrixBack(run.d, run.panel);
     run.matrixChanged = false;
+    return !XErrorCaught(problem);
 }
 
 } // namespace
@@ -46,8 +48,14 @@ void RestoreMatrix() {
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    if (run.d)
-        RestoreMatrix();
+    // The matrix is not said to be back where the server refused it (the
+    // panel unplugged, say: its kept configuration maps it when it comes).
+    ApplyProblem problem;
+    if (run.d && !RestoreMatrix(problem)) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used,
+                      "; the panel's matrix could not be set back: %.2000s", problem.text);
+    }
     // The root part puts back what it wrote before anything says it is
     // back.
     char said[4096];

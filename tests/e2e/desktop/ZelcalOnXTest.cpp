@@ -344,6 +344,34 @@ TEST_F(ZelcalOnXTest, TheEKeyCancelsAndChangesNothing) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
+// The panel unplugged at the calibration, then the e key: the matrix zelcal
+// set cannot be set back on a device that is gone, and the line says so
+// rather than that all is as it was; the files are.
+TEST_F(ZelcalOnXTest, AMatrixThatCannotBeSetBackIsSaidSo) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const std::string data = ReadWholeFile(DataPath(PROFILE_10BIT.programName));
+    Start(ZelcalUsers().adminPassword);
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
+                              "zelcal-unplugged-first-cross"))
+        << Said();
+    const std::string name = panel->model.name;
+    Unplug(*panel);
+    ASSERT_TRUE(WaitForNoDevice(name));
+    TapKey(dpy, XK_e);
+    XSync(dpy, False);
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardError(zelcal).rfind("zelcal: the calibration was cancelled with the e key: "
+                                          "the calibration in effect stays as it was; the panel's "
+                                          "matrix could not be set back: ",
+                                          0),
+              0u)
+        << Said();
+    EXPECT_EQ(ReadWholeFile(DataPath(PROFILE_10BIT.programName)), data);
+}
+
 // One zelcal at a time.
 TEST_F(ZelcalOnXTest, ASecondOneRefusesWhileOneRuns) {
     Ready(Panel(1023), PROFILE_10BIT);
