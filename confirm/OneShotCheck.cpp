@@ -45,7 +45,7 @@ const char *PutBackOnLoss() {
 CheckSetup CheckSetupOf(const ApplyOptions &options, const CheckedCalibration &c) {
     CheckSetup setup{};
     setup.area = c.area;
-    CheckTargets(c.area, *options.profile, setup.targets);
+    CheckTargets(c.area, setup.targets);
     setup.seconds = options.checkSeconds;
     setup.panel = c.panel;
     setup.replugExpected = c.replug;

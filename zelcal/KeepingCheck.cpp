@@ -41,7 +41,7 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
 [[noreturn]] void Check(const ZelcalOptions &options, const CalibData &written, bool replug) {
     CheckSetup setup{};
     setup.area = run.monitor.place.area;
-    CheckTargets(setup.area, *run.profile, setup.targets);
+    CheckTargets(setup.area, setup.targets);
     setup.seconds = options.apply.checkSeconds;
     setup.panel = run.options.udev ? -1 : run.panel.id;
     setup.replugExpected = replug;

@@ -2,13 +2,14 @@
 
 #include "ScreenImage.h"
 #include "WaitFor.h"
+#include "check/CheckVerdict.h"
 
 #include <cmath>
 #include <optional>
 
 namespace {
 
-constexpr int Crosses = 2;
+constexpr int Crosses = CheckTargetCount;
 
 bool WindowThere(Display *dpy, Window w) {
     XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });

@@ -475,7 +475,7 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
-    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the first cross landed "},
+    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the second cross landed "},
     Ending{"SIGTERM at the check", true, SIGTERM, 0, "zelcal: put the previous calibration back: the check was ended by a signal"},
     Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
     Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));

@@ -144,7 +144,7 @@ TEST_F(KeptCalibrationTest, WithoutTheFirstStepABadCalibrationIsStillCaught) {
 
     std::string err;
     EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
-    EXPECT_EQ(err.rfind("zelcal-apply: put the previous calibration back: the touch on the first "
+    EXPECT_EQ(err.rfind("zelcal-apply: put the previous calibration back: the touch on the second "
                         "cross landed ",
                         0),
               0u)
