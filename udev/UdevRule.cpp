@@ -130,6 +130,9 @@ int InstallUdevRule(const UdevPlan &plan, const char *path) {
     // udev reads /run/udev/rules.d, but makes it nowhere: on a stock Debian
     // it is not there until someone does. Made as udev's own folders are.
     const PathBuffer folder = DirectoryOf(path);
+    PathBuffer unsafe;
+    if (int error = FolderOnlyRootChanges(path, unsafe))
+        return error;
     if (mkdir(folder.text, 0755) == 0) {
         if (chmod(folder.text, 0755) != 0)
             return errno;

@@ -20,7 +20,8 @@ void PrintUsage(std::FILE *out) {
                  "       %s [--udev] --adopt [-d NAME|ID|NODE] [-o NAME] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
-                 "of PROGRAM (%s), mapping the panel onto its monitor;\n"
+                 "of PROGRAM (%s; zelcal for the whole map zelcal\n"
+                 "calibrates), mapping the panel onto its monitor;\n"
                  "with --reset, only the mapping onto the monitor. A new calibration is kept\n"
                  "only once a touch on the cross it shows confirms it (as root); else the\n"
                  "previous one comes back.\n"
@@ -191,11 +192,11 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         return options;
     }
     if (!*left)
-        Misused("no calibration program named: give %s", ProgramNames());
+        Misused("no calibration program named: give %s", CalibrationNames());
     if (left[1])
         Misused("one calibration program only, yet '%s' was given too", left[1]);
-    options.profile = ProfileNamed(*left);
+    options.profile = CalibrationNamed(*left);
     if (!options.profile)
-        Misused("no calibration program '%s' (%s)", *left, ProgramNames());
+        Misused("no calibration program '%s' (%s)", *left, CalibrationNames());
     return options;
 }

@@ -7,6 +7,7 @@
 #include "WatcherAutostart.h"
 #include "check/TouchCheck.h"
 #include "confirm/CompositorOverride.h"
+#include "fit/PanelAxes.h"
 #include "job/Messages.h"
 #include "mapping/LibinputMatrixText.h"
 #include "mapping/PanelMapping.h"
@@ -19,10 +20,10 @@ namespace {
 
 // What a compositor of this session sets of its own, where the check's touch
 // missed under it.
-void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
+void CompositorsOwn(const Calibration &calibration, char *text, std::size_t size) {
     text[0] = '\0';
     const TransformationMatrix matrix =
-        InPanelFrame(CalibrationOf(data).matrix, OrientationMatrix(run.monitor.rotation));
+        InPanelFrame(calibration.matrix, OrientationMatrix(run.monitor.rotation));
     char rule[LibinputMatrixSize];
     if (!FormatLibinputMatrix(matrix, rule))
         return;
@@ -38,7 +39,7 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
 
 } // namespace
 
-[[noreturn]] void Check(const ZelcalOptions &options, const CalibData &written, bool replug) {
+[[noreturn]] void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug) {
     CheckSetup setup{};
     setup.area = run.monitor.place.area;
     CheckTargets(setup.area, setup.targets);
@@ -52,7 +53,7 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     if (outcome.kind != CheckOutcome::Kept) {
         char own[1024] = "";
         if (run.options.udev && outcome.kind == CheckOutcome::Missed)
-            CompositorsOwn(written, own, sizeof own);
+            CompositorsOwn(calibration, own, sizeof own);
         const char *said = Asked(StepKind::Refuse, answer, sizeof answer);
         Stop(Back, "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
              said[0] ? "; " : "", said);
@@ -74,8 +75,12 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
         std::printf("%s: zelcal-apply --watch starts with every session: %s\n", Me, path);
     }
     std::fflush(stdout);
+    // A panel that lay otherwise than its screen is worth a word: the next
+    // one like it is known for what it is.
+    const char *axes = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
     char kept[8192];
-    std::snprintf(kept, sizeof kept, "%s; %s", why, said);
+    std::snprintf(kept, sizeof kept, "%s%s%s; %s", axes,
+                  axes[0] ? ", and the new calibration puts that right; " : "", why, said);
     ShowEnding(run.d, run.area, Kept, kept, 5);
     End(Applied);
 }

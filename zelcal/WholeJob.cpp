@@ -5,6 +5,7 @@
 #include "MatrixGuard.h"
 #include "RootConversation.h"
 #include "SessionLock.h"
+#include "WholeMapCalibration.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
@@ -85,19 +86,32 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     // After a check that ended early, the matrix found is not the one to
     // put back, nor the one to guard: the confirmed calibration's is.
     if (run.recovered)
-        SetMatrix(run.confirmed);
+        SetMatrixFor(ConfirmedCalibration());
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     char answer[4096];
     SayReplug(Asked(StepKind::Assume, answer, sizeof answer));
-    SetMatrix(run.confirmed);
-    const CalibData written = Calibrate();
     Step write{};
     write.kind = StepKind::Write;
-    write.range = RangeOf(written);
-    write.flag = written[4];
+    Calibration calibration;
+    if (run.profile->wholeMap) {
+        // The root part reads the touches from the panel itself and fits
+        // the map: nothing is measured through the mapping in effect.
+        const MapNumbers map = CalibrateWholeMap();
+        write.wholeMap = true;
+        calibration = MapCalibrationOf(map);
+    } else {
+        SetMatrix(run.confirmed);
+        const CalibData written = Calibrate();
+        write.range = RangeOf(written);
+        write.flag = written[4];
+        calibration = CalibrationOf(written);
+    }
     Asked(write, answer, sizeof answer);
-    const char *begun = Asked(StepKind::Begin, answer, sizeof answer);
+    Step begin{};
+    begin.kind = StepKind::Begin;
+    begin.checkSeconds = options.apply.checkSeconds;
+    const char *begun = Asked(begin, answer, sizeof answer);
     const bool replug = std::strcmp(begun, "1") == 0;
     SayReplug(begun);
     if (run.options.udev) {
@@ -112,6 +126,6 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         FreeServerSurvey(survey);
         XSync(run.d, False);
     }
-    SetMatrix(written);
-    Check(options, written, replug);
+    SetMatrixFor(calibration);
+    Check(options, calibration, replug);
 }
