@@ -60,6 +60,8 @@ void DrawMapTarget(const MapScreen &s, int target, TargetWhy why, int secondsLef
     char text[160];
     std::snprintf(text, sizeof text, "Cross %d of %d", target + 1, MapTargetCount);
     Line(s, x, y + 2 * line, text);
+    // In grey, apart from what a touch changes: it changes by itself.
+    XSetForeground(s.d, s.gc, Pixel(s.d, "gray40"));
     std::snprintf(text, sizeof text,
                   "Without a touch the calibration stops in %d s, and the calibration in effect "
                   "stays",

@@ -147,18 +147,23 @@ bool WritePng(const ScreenImage &image, const std::string &path) {
     return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window,
-                                                         std::chrono::milliseconds limit) {
+ScreenImage CaptureWindow(Display *dpy, Window window) {
     int W, H;
     ScreenSize(dpy, W, H);
+    // A window gone is no end of the tests: its picture is empty.
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ScreenImage image = ReadBack(dpy, window, W, H);
+    XSync(dpy, False);
+    XSetErrorHandler(before);
+    return image;
+}
+
+std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window,
+                                                         std::chrono::milliseconds limit) {
     std::optional<std::pair<double, double>> found;
     WaitFor(
         [&] {
-            // A window gone is no end of the tests: its picture is empty.
-            XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-            const ScreenImage image = ReadBack(dpy, window, W, H);
-            XSync(dpy, False);
-            XSetErrorHandler(before);
+            const ScreenImage image = CaptureWindow(dpy, window);
             double sumX = 0, sumY = 0, count = 0;
             for (int y = 0; y < image.height; ++y)
                 for (int x = 0; x < image.width; ++x)

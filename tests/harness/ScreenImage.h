@@ -17,6 +17,11 @@ struct ScreenImage {
 
 ScreenImage CaptureScreen(Display *dpy);
 
+// What a window of the screen's size at its origin shows, read from the
+// window itself (Xwayland composes no screen to read); empty where the
+// window has gone.
+ScreenImage CaptureWindow(Display *dpy, Window window);
+
 // The two arms of a cross, as end points.
 struct ExpectedCross {
     int horizontalX1, horizontalX2, horizontalY;
