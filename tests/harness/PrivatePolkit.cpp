@@ -265,6 +265,35 @@ std::string PolkitLog() {
     return Slurp(folder + "/polkitd.log");
 }
 
+void StandInForLogind(bool standIn, bool local, bool active) {
+    const std::string loaded = "Finished loading, compiling and executing";
+    const auto readings = [&] {
+        const std::string log = PolkitLog();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(loaded); at != std::string::npos;
+             at = log.find(loaded, at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = readings();
+    const std::string rule = folder + "/rules/05-zelcal-session.rules";
+    if (standIn) {
+        // The subject is the same object for every rule after this one.
+        std::ofstream(rule + ".new")
+            << "polkit.addRule(function(action, subject) {\n"
+            << "    subject.local = " << (local ? "true" : "false")
+            << ";\n    subject.active = " << (active ? "true" : "false") << ";\n});\n";
+        const passwd *polkitd = getpwnam("polkitd");
+        if (!polkitd || chown((rule + ".new").c_str(), polkitd->pw_uid, 0) != 0 ||
+            rename((rule + ".new").c_str(), rule.c_str()) != 0)
+            Fail("no rule stands in for logind");
+    } else if (unlink(rule.c_str()) != 0) {
+        return;
+    }
+    if (!WaitFor([&] { return readings() > before; }))
+        Fail("polkitd did not read its rules again");
+}
+
 std::string UserFolder(const std::string &name) {
     const std::string path = folder + "/" + name;
     mkdir(path.c_str(), 0700);

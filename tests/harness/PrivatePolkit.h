@@ -28,5 +28,12 @@ std::string PolkitAction(const std::string &id);
 // What polkitd has said since it started.
 std::string PolkitLog();
 
+// Where no logind runs, polkit sees no session: every subject is neither
+// local nor active. A rule of the tests', read before every other, stands
+// in for logind and makes every subject `local` and `active` as given,
+// until called again with `standIn` false; waits until polkitd has read the
+// rules again.
+void StandInForLogind(bool standIn, bool local = false, bool active = false);
+
 // A folder of the session's user's own, for its runtime folder and home.
 std::string UserFolder(const std::string &name);

@@ -575,13 +575,13 @@ INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingShownTest, ::testing::Values(
     Shown{"kept", Scene::Kept, "The new calibration is kept", 0}));
 // clang-format on
 
-// What pkcheck says of org.zelcal.calibrate for a shell of `user`'s own:
-// its status, on standard output, then its words.
-std::string PkcheckAs(const std::string &user) {
+// What pkcheck says of `action` for a shell of `user`'s own: its status,
+// on standard output, then its words.
+std::string PkcheckAs(const std::string &user, const std::string &action = "org.zelcal.calibrate") {
     ProgramOptions options;
     options.user = user;
-    options.arguments = {"-c", "/usr/bin/pkcheck --action-id org.zelcal.calibrate --process $$; "
-                               "echo status $?"};
+    options.arguments = {"-c", "/usr/bin/pkcheck --action-id " + action +
+                                   " --process $$; echo status $?"};
     RunningProgram shell = ::StartProgram("/bin/sh", options);
     WaitForEnd(shell);
     return StandardOutput(shell) + StandardError(shell);
@@ -601,6 +601,35 @@ TEST_F(ZelcalOnXTest, PolkitLoadsTheRuleAndStillAsksOutsideAnActiveLocalSession)
         EXPECT_EQ(PkcheckAs(name),
                   "status 2\nAuthorization requires authentication and -u wasn't passed.\n")
             << name;
+}
+
+// The rule lets in an administrator at the machine alone: in a session
+// both local and active, of a member of the administrators' group. A rule
+// of the tests' stands in for logind to make each session so.
+TEST_F(ZelcalOnXTest, TheRuleLetsInOnlyAnAdministratorAtTheMachine) {
+    ZelcalUsers();
+    const std::string asked =
+        "status 2\nAuthorization requires authentication and -u wasn't passed.\n";
+    const struct {
+        bool local, active, admin;
+        bool granted;
+    } cases[] = {
+        {true, true, true, true},    {true, false, true, false}, {false, true, true, false},
+        {false, false, true, false}, {true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        StandInForLogind(true, c.local, c.active);
+        const std::string said = PkcheckAs(c.admin ? ZelcalUsers().admin : ZelcalUsers().user);
+        EXPECT_EQ(said, c.granted ? "status 0\n" : asked)
+            << (c.local ? "local" : "remote") << ", " << (c.active ? "active" : "inactive") << ", "
+            << (c.admin ? "an administrator" : "a user");
+        // Keeping a serial panel's calibration, whose touches only the X
+        // server sees, always takes the password.
+        EXPECT_EQ(PkcheckAs(c.admin ? ZelcalUsers().admin : ZelcalUsers().user,
+                            "org.zelcal.calibrate-serial-panel"),
+                  asked);
+    }
+    StandInForLogind(false);
 }
 
 // polkit reads the project's policy as written.

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, StepLineTest, ::testing::Values(
     Line{"place 1824 768 1024 0 800 600 2 2 0 1 HDMI-A-1 1.05 0 -0.02 0 0.95 0.03 0 0 1", true},
     Line{"place 1024 768 0 0 1024 768 49 1 4 0 - none", true},
     Line{"place 1024 768 0 0 1025 768 1 1 4 0 DUMMY0 none", false},
+    // An area that starts on the screen and ends past its edge.
+    Line{"place 1024 768 100 0 924 768 1 1 4 0 DUMMY0 none", true},
+    Line{"place 1024 768 100 0 925 768 1 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 100 1024 668 1 1 4 0 DUMMY0 none", true},
+    Line{"place 1024 768 0 100 1024 669 1 1 4 0 DUMMY0 none", false},
     Line{"place 1024 768 -1 0 1024 768 1 1 4 0 DUMMY0 none", false},
     Line{"place 1024 768 0 0 1024 768 3 1 4 0 DUMMY0 none", false},
     Line{"place 1024 768 0 0 1024 768 64 1 4 0 DUMMY0 none", false},
