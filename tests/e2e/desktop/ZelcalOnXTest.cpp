@@ -309,6 +309,35 @@ TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
+// Without a runtime folder of the session's, zelcal's lock goes into the
+// user's own cache folder, and only where no one else may write into it: a
+// folder its group may write is no place for a lock another user could
+// hold first.
+TEST_F(ZelcalOnXTest, TheLockIsTakenOnlyInAFolderNoOneElseMayWrite) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const std::string cache = ZelcalUserHome() + "/.cache";
+    struct stat home;
+    ASSERT_EQ(stat(ZelcalUserHome().c_str(), &home), 0);
+    mkdir(cache.c_str(), 0700);
+    ASSERT_EQ(chown(cache.c_str(), home.st_uid, home.st_gid), 0);
+    for (const mode_t mode : {0770, 0750, 0700}) {
+        ASSERT_EQ(chmod(cache.c_str(), mode), 0);
+        zelcal = StartZelcalAsUser(server->display, "", {}, {"XDG_RUNTIME_DIR="});
+        ProgramEnd end = End();
+        EXPECT_EQ(end.status, 1);
+        // Past the lock, nothing asks for the password here.
+        const std::string said = StandardError(zelcal);
+        EXPECT_EQ(said.rfind(mode == 0770 ? "zelcal: cannot take zelcal's lock: "
+                                          : "zelcal: no polkit agent answers",
+                             0),
+                  0u)
+            << std::oct << mode << ": " << said;
+    }
+    OldIsInEffect(PROFILE_10BIT);
+}
+
 // Several panels: listed, before any password is asked.
 TEST_F(ZelcalOnXTest, SeveralPanelsAreListedBeforeAnyPassword) {
     TwoPanels();
