@@ -2,6 +2,7 @@
 
 #include "calib/CalibrationRange.h"
 #include "layout/ScreenArea.h"
+#include "mapping/CompositorTurn.h"
 
 #include <cstddef>
 
@@ -13,12 +14,14 @@
 //   panel x NODE NAME | panel udev NODE
 //       the panel: its kernel node (/dev/input/event5; "-" for none, a
 //       serial panel on X) and, on X, its name there, the rest of the line
-//   place W H X Y WIDTH HEIGHT ROTATION MONITORS REASON ASKED MONITOR LIBINPUT
+//   place W H X Y WIDTH HEIGHT ROTATION MONITORS REASON ASKED MONITOR COMPOSITOR LIBINPUT
 //       the monitor it is mapped onto: the screen's size, the area, RandR's
 //       rotation bits, how many monitors there are, why this one (an
 //       AreaReason) and whether --output named it, its name ("-" for
-//       none); on X, the calibration xf86-input-libinput applies first,
-//       nine numbers, or "none"
+//       none); the session's compositor, a name of CompositorTable or
+//       "unknown", which tells whether a rule carries the monitor's turn;
+//       on X, the calibration xf86-input-libinput applies first, nine
+//       numbers, or "none"
 //   assume          the calibration confirmed put in effect (under udev)
 //   write MINX MAXX MINY MAXY FLAG
 //       the data file, as a calibration program writes it
@@ -53,6 +56,7 @@ struct Step {
     int reason;
     bool asked;
     char monitor[MonitorNameMax + 1]; // "" for none
+    Compositor compositor;
     bool hasLibinput;
     float libinput[9];
     // write

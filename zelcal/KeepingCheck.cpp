@@ -8,6 +8,7 @@
 #include "check/TouchCheck.h"
 #include "confirm/CompositorOverride.h"
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
 #include "mapping/LibinputMatrixText.h"
 #include "mapping/PanelMapping.h"
 #include "udev/KernelPanels.h"
@@ -22,7 +23,8 @@ namespace {
 void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     text[0] = '\0';
     const TransformationMatrix matrix =
-        InPanelFrame(CalibrationOf(data).matrix, OrientationMatrix(run.monitor.rotation));
+        RuleMatrix(CalibrationOf(data).matrix, OrientationMatrix(run.monitor.rotation),
+                   SessionCompositor(run.d));
     char rule[LibinputMatrixSize];
     if (!FormatLibinputMatrix(matrix, rule))
         return;
