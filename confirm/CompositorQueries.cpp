@@ -90,8 +90,9 @@ bool KWinMatrixProperty(const char *object, const char *property, double (&matri
     char path[256];
     if (!SystemProgram("busctl", path, sizeof path))
         return false;
-    const char *arguments[] = {"busctl", "--user",   "get-property", "org.kde.KWin",
-                               object,   KWinDevice, property,       nullptr};
+    const char *arguments[] = {"busctl",       "--user", "get-property",
+                               "org.kde.KWin", object,   KWinDeviceInterface,
+                               property,       nullptr};
     char value[1024];
     return Output(path, arguments, value, sizeof value) &&
            KWinCalibrationMatrix(value, matrix, form);

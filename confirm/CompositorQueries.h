@@ -21,7 +21,7 @@ bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]);
 bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefault)[6]);
 
 // KWin's interface of an input device.
-constexpr const char *KWinDevice = "org.kde.KWin.InputDevice";
+constexpr const char *KWinDeviceInterface = "org.kde.KWin.InputDevice";
 // KWin's D-Bus object for the panel as it is plugged in now (see PanelNow);
 // false where it is not plugged in.
 bool KWinObjectOfPanel(const KernelPanel &panel, char *object, std::size_t size);

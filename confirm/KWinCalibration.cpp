@@ -111,12 +111,18 @@ bool SetProperty(const KernelPanel &panel, const double (&matrix)[6]) {
         return false;
     static char words[KWinMatrixWordsMost][KWinMatrixTextSize];
     const int count = KWinMatrixWords(form, matrix, words);
-    const char *arguments[8 + KWinMatrixWordsMost] = {"busctl",           "--user", "set-property",
-                                                      "org.kde.KWin",     object,   KWinDevice,
+    // "--": a negative number is no option.
+    const char *arguments[9 + KWinMatrixWordsMost] = {"busctl",
+                                                      "--user",
+                                                      "--",
+                                                      "set-property",
+                                                      "org.kde.KWin",
+                                                      object,
+                                                      KWinDeviceInterface,
                                                       "calibrationMatrix"};
     for (int i = 0; i < count; ++i)
-        arguments[7 + i] = words[i];
-    arguments[7 + count] = nullptr;
+        arguments[8 + i] = words[i];
+    arguments[8 + count] = nullptr;
     char out[256];
     return Output(busctl, arguments, out, sizeof out) &&
            KWinMatrixProperty(object, "calibrationMatrix", held, nullptr) && Near(held, matrix);

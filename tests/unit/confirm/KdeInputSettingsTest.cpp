@@ -13,6 +13,10 @@ struct GroupCase {
     const char *group; // nullptr: refused
 };
 
+void PrintTo(const GroupCase &c, std::ostream *os) {
+    *os << "'" << c.name << "'";
+}
+
 class KWinDeviceGroupTest : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(KWinDeviceGroupTest, NamesTheDevicesGroupWithDecimalIds) {
