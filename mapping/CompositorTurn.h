@@ -41,8 +41,8 @@ TransformationMatrix RuleMatrix(const TransformationMatrix &calibration,
 struct SessionFacts {
     const char *const *environment; // NAME=VALUE, up to a nullptr
     // The name of the process that serves the session's Wayland socket, and
-    // of the one that started the X server (Xwayland's compositor); "" where
-    // none is known.
+    // of the one that started the X server (mutter and KWin start their
+    // Xwayland; wlroots leaves it to init); "" where none is known.
     const char *waylandServer;
     const char *xServerParent;
 };

@@ -110,7 +110,7 @@ bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &
     if (!text)
         return Refuse(problem, "out of memory");
     const UdevRuleFor ruleFor{plan.panel, calibration.source, plan.layout, monitor.place.area,
-                              byPort};
+                              byPort,     compositor};
     const bool written = WriteUdevRule(text, ruleFor, matrix);
     std::fclose(text);
     if (!written)

@@ -125,6 +125,14 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevice
         }) ||
         sway.socket.empty())
         Fail(sway, "no IPC socket");
+    // Its Wayland socket, beside it.
+    for (const auto &entry : std::filesystem::directory_iterator(sway.dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
+            sway.session = {"WAYLAND_DISPLAY=" + name, "XDG_RUNTIME_DIR=" + sway.dir};
+    }
+    if (sway.session.empty())
+        Fail(sway, "no Wayland socket");
     const std::string told = sway.dir + "/display";
     if (!WaitFor([&] {
             bool ok = false;
