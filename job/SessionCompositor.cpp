@@ -10,17 +10,23 @@
 
 namespace {
 
-// The name a process has in /proc, "" where it cannot be read.
-void ProcessName(pid_t pid, char (&name)[64]) {
-    name[0] = '\0';
+// One of a process's files in /proc, whole up to `size` - 1 bytes; "" where
+// it cannot be read.
+void ProcessFile(pid_t pid, const char *what, char *text, std::size_t size) {
+    text[0] = '\0';
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(pid), what);
     const int file = open(path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return;
-    const ssize_t got = read(file, name, sizeof name - 1);
+    const ssize_t got = read(file, text, size - 1);
     close(file);
-    name[got > 0 ? got : 0] = '\0';
+    text[got > 0 ? got : 0] = '\0';
+}
+
+// The name a process has in /proc.
+void ProcessName(pid_t pid, char (&name)[64]) {
+    ProcessFile(pid, "comm", name, sizeof name);
     name[std::strcspn(name, "\n")] = '\0';
 }
 
@@ -65,14 +71,8 @@ void XServerParent(Display *d, char (&name)[64]) {
     const pid_t server = d ? Peer(ConnectionNumber(d)) : 0;
     if (!server)
         return;
-    char path[64], status[4096];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(server));
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return;
-    const ssize_t got = read(file, status, sizeof status - 1);
-    close(file);
-    status[got > 0 ? got : 0] = '\0';
+    char status[4096];
+    ProcessFile(server, "status", status, sizeof status);
     const char *parent = std::strstr(status, "\nPPid:");
     const long pid = parent ? std::strtol(parent + 6, nullptr, 10) : 0;
     if (pid > 1)

@@ -108,26 +108,7 @@ bool WaitForLibinputMatrix(KWinDevice &device, const std::string &wanted) {
 }
 
 std::string Busctl(const std::vector<std::string> &arguments, bool *succeeded) {
-    int out[2];
-    if (pipe(out) != 0)
-        return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        close(out[1]);
-        std::vector<const char *> argv = {"busctl", "--user"};
-        for (const std::string &argument : arguments)
-            argv.push_back(argument.c_str());
-        argv.push_back(nullptr);
-        execv("/usr/bin/busctl", const_cast<char *const *>(argv.data()));
-        _exit(127);
-    }
-    close(out[1]);
-    int status = 0;
-    const std::string text = ChildOutput(out[0], pid, status);
-    if (succeeded)
-        *succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return text;
+    std::vector<std::string> command = {"/usr/bin/busctl", "--user"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return CommandOutput(command, {}, succeeded);
 }
