@@ -82,12 +82,7 @@ TEST_P(UnturnedTouchRunTest, TheRuleCarriesTheTurnWhereTheCompositorMakesNone) {
 
     const std::vector<std::string> told = {"--compositor", "labwc"};
     WriteConfirmedDataFile("zelcalpu", OldCalibration);
-    finger = [&](double x, double y) {
-        int rx, ry;
-        RawFor(x, y, area, transform, Worn, rx, ry);
-        FingerDown(*panel, rx, ry);
-        FingerUp(*panel);
-    };
+    FingerOn(area, transform, Worn);
     ApplyRule("zelcalpu", told);
     if (HasFatalFailure())
         return;

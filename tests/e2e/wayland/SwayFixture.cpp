@@ -280,6 +280,16 @@ void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
     y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->model.maxY);
 }
 
+void SwayFixture::FingerOn(const ScreenArea &area, const SwayTransform &transform,
+                           const TrueRange &range) {
+    finger = [this, area, &transform, range](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, transform, range, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
+}
+
 int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &transform,
                               const TrueRange &range, const char *when, double edge) {
     int worst = 0;
