@@ -1,63 +1,14 @@
 #include "CompositorQueries.h"
 
 #include "CompositorSettings.h"
+#include "SystemProgramRun.h"
+#include "udev/PanelNow.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <initializer_list>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-// A program of the system's, by name: none found in a folder a user may
-// put things in first.
-bool SystemProgram(const char *name, char *path, std::size_t size) {
-    for (const char *folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        std::snprintf(path, size, "%s/%s", folder, name);
-        if (access(path, X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
-// What a program printed, its standard error and input closed; false where
-// it could not run or did not end well.
-bool Output(const char *path, const char *const *arguments, char *out, std::size_t size) {
-    int pipes[2];
-    if (size == 0 || pipe2(pipes, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const bool started = posix_spawn(&pid, path, &actions, nullptr,
-                                     const_cast<char *const *>(arguments), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipes[1]);
-    std::size_t used = 0;
-    for (ssize_t got; started && used + 1 < size; used += static_cast<std::size_t>(got)) {
-        got = read(pipes[0], out + used, size - 1 - used);
-        if (got < 0 && errno == EINTR) {
-            got = 0;
-            continue;
-        }
-        if (got <= 0)
-            break;
-    }
-    out[used] = '\0';
-    close(pipes[0]);
-    int status = 0;
-    while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A configuration file's text, whole, at most `size` - 1 bytes; false
 // where it cannot be read.
@@ -127,34 +78,33 @@ bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]) {
     return SixNumbers(list, matrix);
 }
 
+bool KWinObjectOfPanel(const KernelPanel &panel, char *object, std::size_t size) {
+    // Plugged in again, as the user may have done for the rule, it is
+    // another device of KWin's, under its new node's name.
+    KernelPanel now;
+    return PanelNow(panel, now) && KWinInputDeviceObject(now.node, object, size);
+}
+
+bool KWinMatrixProperty(const char *object, const char *property, double (&matrix)[6],
+                        KWinMatrixForm *form) {
+    char path[256];
+    if (!SystemProgram("busctl", path, sizeof path))
+        return false;
+    const char *arguments[] = {"busctl",       "--user", "get-property",
+                               "org.kde.KWin", object,   KWinDeviceInterface,
+                               property,       nullptr};
+    char value[1024];
+    return Output(path, arguments, value, sizeof value) &&
+           KWinCalibrationMatrix(value, matrix, form);
+}
+
 bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefault)[6]) {
     const char *desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    char path[256];
-    if (!desktop || !std::strstr(desktop, "KDE") || !SystemProgram("busctl", path, sizeof path))
-        return false;
     char object[128];
-    if (!KWinInputDeviceObject(panel.node, object, sizeof object))
-        return false;
-    char value[1024];
-    const char *current[] = {"busctl",
-                             "--user",
-                             "get-property",
-                             "org.kde.KWin",
-                             object,
-                             "org.kde.KWin.InputDevice",
-                             "calibrationMatrix",
-                             nullptr};
-    if (!Output(path, current, value, sizeof value) || !KWinCalibrationMatrix(value, own))
-        return false;
-    const char *fallback[] = {"busctl",
-                              "--user",
-                              "get-property",
-                              "org.kde.KWin",
-                              object,
-                              "org.kde.KWin.InputDevice",
-                              "defaultCalibrationMatrix",
-                              nullptr};
-    return Output(path, fallback, value, sizeof value) && KWinCalibrationMatrix(value, byDefault);
+    return desktop && std::strstr(desktop, "KDE") &&
+           KWinObjectOfPanel(panel, object, sizeof object) &&
+           KWinMatrixProperty(object, "calibrationMatrix", own, nullptr) &&
+           KWinMatrixProperty(object, "defaultCalibrationMatrix", byDefault, nullptr);
 }
 
 bool LabwcsMatrix(const KernelPanel &panel, double (&matrix)[6], char *path, std::size_t size) {

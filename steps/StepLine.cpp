@@ -143,6 +143,15 @@ bool ParsePanel(Words &words, Step &step, char *why, std::size_t size) {
     return true;
 }
 
+// A compositor of the table, or "unknown".
+bool CompositorWord(Words &words, Compositor &compositor) {
+    char word[16];
+    if (!words.Next(word, sizeof word))
+        return false;
+    compositor = Compositor::Unknown;
+    return std::strcmp(word, "unknown") == 0 || CompositorNamed(word, compositor);
+}
+
 bool ParsePlace(Words &words, Step &step, char *why, std::size_t size) {
     int rotation = 0, asked = 0;
     char monitor[MonitorNameMax + 2], libinput[8];
@@ -159,6 +168,8 @@ bool ParsePlace(Words &words, Step &step, char *why, std::size_t size) {
         return Why(why, size,
                    "'place' takes the screen's size, an area inside it, a rotation, the "
                    "monitors' count, a reason, 0 or 1, and a monitor's name or -");
+    if (!CompositorWord(words, step.compositor))
+        return Why(why, size, "'place' takes a compositor's name or unknown after the monitor");
     step.rotation = static_cast<unsigned>(rotation);
     step.asked = asked != 0;
     Words peek = words;
@@ -252,10 +263,11 @@ bool FormatStep(const Step &step, char *line, std::size_t size) {
                               : std::snprintf(line, size, "panel x - %s", step.name);
         break;
     case StepKind::Place: {
-        used = std::snprintf(line, size, "place %d %d %d %d %d %d %u %d %d %d %s", step.screenWidth,
-                             step.screenHeight, step.area.x, step.area.y, step.area.width,
-                             step.area.height, step.rotation, step.monitors, step.reason,
-                             step.asked ? 1 : 0, step.monitor[0] ? step.monitor : "-");
+        used = std::snprintf(line, size, "place %d %d %d %d %d %d %u %d %d %d %s %s",
+                             step.screenWidth, step.screenHeight, step.area.x, step.area.y,
+                             step.area.width, step.area.height, step.rotation, step.monitors,
+                             step.reason, step.asked ? 1 : 0, step.monitor[0] ? step.monitor : "-",
+                             CompositorName(step.compositor));
         for (int i = 0;
              step.hasLibinput && i < 9 && used > 0 && static_cast<std::size_t>(used) < size; ++i)
             used += std::snprintf(line + used, size - used, " %.9g",

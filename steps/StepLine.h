@@ -2,6 +2,7 @@
 
 #include "calib/CalibrationRange.h"
 #include "layout/ScreenArea.h"
+#include "mapping/CompositorTurn.h"
 
 #include <cstddef>
 
@@ -14,12 +15,14 @@
 //       the panel: its kernel node (/dev/input/event5), whose name and ids
 //       the root part reads itself; on X, "-" and the X server's name of a
 //       serial panel, which has no kernel node
-//   place W H X Y WIDTH HEIGHT ROTATION MONITORS REASON ASKED MONITOR LIBINPUT
+//   place W H X Y WIDTH HEIGHT ROTATION MONITORS REASON ASKED MONITOR COMPOSITOR LIBINPUT
 //       the monitor it is mapped onto: the screen's size, the area, RandR's
 //       rotation bits, how many monitors there are, why this one (an
 //       AreaReason) and whether --output named it, its name ("-" for
-//       none); on X, the calibration xf86-input-libinput applies first,
-//       nine numbers, or "none"
+//       none); the session's compositor, a name of CompositorTable or
+//       "unknown", which tells whether a rule carries the monitor's turn;
+//       on X, the calibration xf86-input-libinput applies first, nine
+//       numbers, or "none"
 //   assume          the calibration confirmed put in effect (under udev)
 //   touch           a calibration of the whole map: the next touch on the
 //                   panel, which the root part reads from the panel itself;
@@ -60,6 +63,7 @@ struct Step {
     int reason;
     bool asked;
     char monitor[MonitorNameMax + 1]; // "" for none
+    Compositor compositor;
     bool hasLibinput;
     float libinput[9];
     // write

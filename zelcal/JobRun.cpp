@@ -3,6 +3,7 @@
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
 #include "apply/XErrorCatch.h"
+#include "confirm/KWinCalibration.h"
 #include "job/Messages.h"
 
 #include <cstdarg>
@@ -56,6 +57,13 @@ bool RestoreMatrix(ApplyProblem &problem) {
         std::snprintf(text + used, sizeof text - used,
                       "; the panel's matrix could not be set back: %.2000s", problem.text);
     }
+    // KDE's touch settings too, where the check changed them.
+    char kwin[2048];
+    const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
+    if (kwin[0]) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "; %s", kwin);
+    }
     // The root part puts back what it wrote before anything says it is
     // back.
     char said[4096];
@@ -65,6 +73,8 @@ bool RestoreMatrix(ApplyProblem &problem) {
         if (title)
             title = NotAllBack;
     }
+    if (!kwinBack && title)
+        title = NotAllBack;
     ReleaseMatrixGuard(run.guard);
     Say("%s", text);
     std::fflush(stderr);

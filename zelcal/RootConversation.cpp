@@ -3,6 +3,7 @@
 #include "ByHandCommands.h"
 #include "HelperStart.h"
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
 #include "mapping/ServerSurvey.h"
 
 #include <cstdio>
@@ -132,6 +133,8 @@ void Place() {
     // A name the root part would not take is said by its place alone.
     if (MonitorNameFits(place.name))
         std::snprintf(step.monitor, sizeof step.monitor, "%.63s", place.name);
+    // Seen here, in the session: the root part has none to look at.
+    step.compositor = SessionCompositor(run.d);
     step.hasLibinput = !run.options.udev && run.panel.hasLibinputMatrix;
     std::memcpy(step.libinput, run.panel.libinputMatrix, sizeof step.libinput);
     char answer[256];

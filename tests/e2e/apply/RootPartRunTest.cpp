@@ -86,7 +86,7 @@ class RootPart {
 };
 
 const char *const Old = "40 990 60 980 1";
-const std::string Place = "place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none\n";
+const std::string Place = "place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown none\n";
 
 // The root part needs no display: the sandbox's files alone.
 class RootPartTest : public RealPanelFixture {
@@ -140,7 +140,7 @@ TEST_F(RootPartTest, RefusesWhatIsOutOfTurnOrMalformed) {
     EXPECT_EQ(root.Say("panel x - Zelcal serial panel\n"), "ok zelcalpu 40 990 60 980 1");
     EXPECT_TRUE(Refused(root.Say("panel x - Zelcal serial panel\n")));
     EXPECT_TRUE(Refused(root.Say("assume\n")));
-    EXPECT_TRUE(Refused(root.Say("place 1024 768 0 0 2048 768 1 1 4 0 DUMMY0 none\n")));
+    EXPECT_TRUE(Refused(root.Say("place 1024 768 0 0 2048 768 1 1 4 0 DUMMY0 unknown none\n")));
     EXPECT_EQ(root.Say(Place), "ok");
     EXPECT_EQ(root.Say("assume\n"), "ok 0");
     // The numbers of a calibration zelcalpu would never write.

@@ -104,6 +104,10 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
     EXPECT_NE(ReadWholeFile(Rule()), oldRule);
+    // Made by the root part for the compositor zelcal found in the session.
+    EXPECT_NE(ReadWholeFile(Rule()).find("For sway, which maps the\n# panel onto its output"),
+              std::string::npos)
+        << ReadWholeFile(Rule());
     Replug();
     EXPECT_LE(WorstLanding(area, Normal, SwayWorn, "kept, after a replug"), SwayCalibratedBound);
 }

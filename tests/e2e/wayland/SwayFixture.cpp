@@ -173,6 +173,7 @@ ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
 ApplyRun SwayFixture::ApplyOnXwayland(const std::vector<std::string> &arguments) {
     ProgramOptions options;
     options.display = sway.display;
+    options.environment = sway.session;
     options.arguments = arguments;
     return RunApply(options);
 }
@@ -183,6 +184,7 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
     arguments.push_back(program);
     ProgramOptions options;
     options.display = sway.display;
+    options.environment = sway.session;
     options.arguments = arguments;
     const std::vector<Window> before = OverrideRedirectWindows(xw);
     RunningProgram apply =
@@ -278,6 +280,16 @@ void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
     y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->model.maxY);
 }
 
+void SwayFixture::FingerOn(const ScreenArea &area, const SwayTransform &transform,
+                           const TrueRange &range) {
+    finger = [this, area, &transform, range](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, transform, range, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
+}
+
 int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &transform,
                               const TrueRange &range, const char *when, double edge) {
     int worst = 0;
@@ -337,6 +349,7 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
                                       double miss) {
     ProgramOptions options;
     options.display = sway.display;
+    options.environment = sway.session;
     run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
     TouchCrossesOnXwayland(profile, area, transform, range, run, miss);
     if (HasFatalFailure())

@@ -70,6 +70,10 @@ class SwayFixture : public KernelFixture {
     void RawFor(double px, double py, const ScreenArea &area, const SwayTransform &transform,
                 const TrueRange &range, int &x, int &y) const;
 
+    // The finger of a check: it touches where it is asked to, on the worn
+    // panel of `range` over `area`, turned by `transform`.
+    void FingerOn(const ScreenArea &area, const SwayTransform &transform, const TrueRange &range);
+
     // Touches a dozen points across `area`, `edge` of it from its edges;
     // the largest distance, in whole pixels, between a touched pixel and
     // where the touch landed (the area's width where one did not land).

@@ -46,24 +46,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, StepLineTest, ::testing::Values(
     Line{"panel x - Bell\x07", false},
     Line{"panel x -", false},
     Line{"panel wayland /dev/input/event3", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none", true},
-    Line{"place 1824 768 1024 0 800 600 2 2 0 1 HDMI-A-1 1.05 0 -0.02 0 0.95 0.03 0 0 1", true},
-    Line{"place 1024 768 0 0 1024 768 49 1 4 0 - none", true},
-    Line{"place 1024 768 0 0 1025 768 1 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown none", true},
+    Line{"place 1824 768 1024 0 800 600 2 2 0 1 HDMI-A-1 unknown 1.05 0 -0.02 0 0.95 0.03 0 0 1", true},
+    Line{"place 1024 768 0 0 1024 768 49 1 4 0 - sway none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 labwc none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 wayfire none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 niri none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 cage none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 mutter none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 kwin none", true},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 gnome none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 Sway none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 - none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknownsway none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown", false},
+    Line{"place 1024 768 0 0 1025 768 1 1 4 0 DUMMY0 unknown none", false},
     // An area that starts on the screen and ends past its edge.
-    Line{"place 1024 768 100 0 924 768 1 1 4 0 DUMMY0 none", true},
-    Line{"place 1024 768 100 0 925 768 1 1 4 0 DUMMY0 none", false},
-    Line{"place 1024 768 0 100 1024 668 1 1 4 0 DUMMY0 none", true},
-    Line{"place 1024 768 0 100 1024 669 1 1 4 0 DUMMY0 none", false},
-    Line{"place 1024 768 -1 0 1024 768 1 1 4 0 DUMMY0 none", false},
-    Line{"place 1024 768 0 0 1024 768 3 1 4 0 DUMMY0 none", false},
-    Line{"place 1024 768 0 0 1024 768 64 1 4 0 DUMMY0 none", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 7 0 DUMMY0 none", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 4 0 My\xc3\xa9" "cran none", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 1 0 0 0 1 0 0 0", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 1 0 0 0 1 0 0 0 nan", false},
-    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none ", false},
-    Line{"place 1024 768 0 0 1024 768 01 1 4 0 DUMMY0 none", false},
+    Line{"place 1024 768 100 0 924 768 1 1 4 0 DUMMY0 unknown none", true},
+    Line{"place 1024 768 100 0 925 768 1 1 4 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 0 100 1024 668 1 1 4 0 DUMMY0 unknown none", true},
+    Line{"place 1024 768 0 100 1024 669 1 1 4 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 -1 0 1024 768 1 1 4 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 0 0 1024 768 3 1 4 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 0 0 1024 768 64 1 4 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 7 0 DUMMY0 unknown none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 My\xc3\xa9" "cran unknown none", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown 1 0 0 0 1 0 0 0", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown 1 0 0 0 1 0 0 0 nan", false},
+    Line{"place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown none ", false},
+    Line{"place 1024 768 0 0 1024 768 01 1 4 0 DUMMY0 unknown none", false},
     Line{"write 41 1000 73 993 1", true},
     Line{"write", true},
     Line{"write ", false},
@@ -105,6 +117,37 @@ TEST(StepLine, ALineTooLongIsRefused) {
     EXPECT_EQ(std::string(why), "a line longer than 255 bytes");
 }
 
+// Every compositor the table names, and none, is carried by its word; and the
+// longest place step zelcal sends on X, with the longest monitor's name and
+// compositor's word, still fits a line.
+TEST(StepLine, EachCompositorReadsBackWithinALine) {
+    Compositor compositors[8] = {Compositor::Unknown};
+    for (int i = 0; i < 7; ++i)
+        compositors[i + 1] = CompositorTable[i].compositor;
+    for (Compositor compositor : compositors) {
+        Step place{};
+        place.kind = StepKind::Place;
+        place.screenWidth = place.screenHeight = 32767;
+        place.area = {32766, 32766, 1, 1};
+        place.rotation = 8 | 32;
+        place.monitors = 64;
+        place.reason = 6;
+        place.asked = true;
+        std::snprintf(place.monitor, sizeof place.monitor, "%s", std::string(63, 'M').c_str());
+        place.compositor = compositor;
+        place.hasLibinput = true;
+        for (int i = 0; i < 9; ++i)
+            place.libinput[i] = -0.0123456791f;
+        char line[StepLineMax + 1];
+        ASSERT_TRUE(FormatStep(place, line, sizeof line)) << CompositorName(compositor);
+        Step back{};
+        back.compositor = compositor == Compositor::Sway ? Compositor::Cage : Compositor::Sway;
+        char why[256];
+        ASSERT_TRUE(ParseStep(line, back, why, sizeof why)) << line << ": " << why;
+        EXPECT_EQ(back.compositor, compositor) << line;
+    }
+}
+
 // What the user's part writes, the root part reads back the same.
 TEST(StepLine, WrittenStepsReadBack) {
     Step place{};
@@ -117,6 +160,7 @@ TEST(StepLine, WrittenStepsReadBack) {
     place.reason = 0;
     place.asked = true;
     std::snprintf(place.monitor, sizeof place.monitor, "HDMI-A-1");
+    place.compositor = Compositor::Wayfire;
     place.hasLibinput = true;
     const float libinput[9] = {1.05f, 0, -0.02f, 0, 0.95f, 0.03f, 0, 0, 1};
     for (int i = 0; i < 9; ++i)
@@ -130,6 +174,7 @@ TEST(StepLine, WrittenStepsReadBack) {
     EXPECT_EQ(back.rotation, 2u | 16u);
     EXPECT_TRUE(back.asked);
     EXPECT_STREQ(back.monitor, "HDMI-A-1");
+    EXPECT_EQ(back.compositor, Compositor::Wayfire);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(back.libinput[i], libinput[i]) << i;
 
