@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 const PolkitUsers &ZelcalUsers() {
-    return StartPrivatePolkit(MockedInputEnvironment());
+    // The root part reads the panel beside the X server or the compositor:
+    // it has a testbed of its own, which gives it its own copy of the events.
+    return StartPrivatePolkit(RootPartInputEnvironment());
 }
 
 std::string ZelcalUserHome() {
