@@ -111,8 +111,11 @@ void ReaderOpened(UMockdevIoctlBase *, UMockdevIoctlClient *, gpointer data) {
     MockedDevice &device = *static_cast<MockedDevice *>(data);
     std::lock_guard<std::mutex> hold(device.lock);
     // A new reader reads only what comes from now: what the terminal kept
-    // of the events before goes.
-    if (device.readers++ == 0 && device.peer >= 0)
+    // of the events before goes, also what came since the last reader
+    // closed the node, as umockdev hears of that later. The terminal has
+    // one reader at a time.
+    ++device.readers;
+    if (device.peer >= 0)
         tcflush(device.peer, TCIFLUSH);
 }
 

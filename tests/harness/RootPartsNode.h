@@ -19,7 +19,8 @@
 // (what libevdev reads again after SYN_DROPPED), the reader's choice of
 // clock, a grab (which takes the events from the X server and the
 // compositor until the reader lets go), and events only from the moment it
-// is opened.
+// is opened. It has one reader at a time, as the terminal gives each read
+// to one.
 struct MockedDevice {
     std::mutex lock; // the testbed's worker answers the reader's ioctls meanwhile
     TouchscreenModel model;

@@ -33,11 +33,12 @@ struct Act {
         Tap,    // down at (x, y) and lifted
         Read,   // the reader reads what has come, as where poll() woke it
         Forget, // ForgetPanelTouches
-        Lost,   // `lost` happens while the reader falls behind: SYN_DROPPED
+        Lost,   // `acts` happen while the reader falls behind: SYN_DROPPED
+        Away,   // `acts` happen with the reader closed; it opens the node again
         Replug, // unplugged (the reader is told it went), plugged in again
     } kind;
     int x = 0, y = 0, slot = 0;
-    std::vector<Act> lost = {};
+    std::vector<Act> acts = {};
 };
 Act Down(int x, int y, int slot = 0) {
     return {Act::Down, x, y, slot};
@@ -53,8 +54,11 @@ Act Tap(int x, int y) {
 }
 const Act Read{Act::Read};
 const Act Forget{Act::Forget};
-Act Lost(std::vector<Act> lost) {
-    return {Act::Lost, 0, 0, 0, lost};
+Act Lost(std::vector<Act> acts) {
+    return {Act::Lost, 0, 0, 0, acts};
+}
+Act Away(std::vector<Act> acts) {
+    return {Act::Away, 0, 0, 0, acts};
 }
 const Act Replug{Act::Replug};
 
@@ -151,7 +155,13 @@ class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterf
                 ForgetPanelTouches(reader);
                 break;
             case Act::Lost:
-                LoseRootPartsEvents(*panel, [&] { Do(act.lost); });
+                LoseRootPartsEvents(*panel, [&] { Do(act.acts); });
+                break;
+            case Act::Away:
+                ClosePanelTouches(reader);
+                open = false;
+                Do(act.acts);
+                OpenReader(*panel);
                 break;
             case Act::Replug:
                 Replugged();
@@ -293,6 +303,9 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelTouchesTest, ::testing::Values(
     TouchCase{"SYN_DROPPED in place of a whole touch: none is made up", Single,
               {Tap(10, 10), Read, Lost({Tap(500, 500), Down(600, 600), Move(650, 650), Up()}), Read, Tap(900, 100)},
               {{10, 10}, {900, 100}}, {{10, 10}, {500, 500}, {600, 600}, {900, 100}}},
+    TouchCase{"a reader reads only what comes once it opened the node", Single,
+              {Tap(100, 100), Away({Tap(200, 200), Down(300, 300)}), Move(350, 350), Up(), Tap(400, 400)},
+              {{400, 400}}, {{100, 100}, {200, 200}, {300, 300}, {400, 400}}},
     TouchCase{"unplugged and plugged in again as a new node", Single,
               {Tap(100, 200), Down(300, 300), Replug, Tap(400, 500)},
               {{100, 200}, {400, 500}}, {{100, 200}, {300, 300}, {400, 500}}},
@@ -330,18 +343,23 @@ TEST_P(PanelTouchClockTest, TimesAreTheEventsOwnWhereTheKernelTakesTheClock) {
     ASSERT_TRUE(WaitFor([&] { return NowMs() > down + 5; }));
     RawTouch touch{};
     EXPECT_EQ(NextPanelTouch(reader, touch), TouchRead::Nothing);
+    const long downRead = NowMs();
     FingerUp(panel);
     const long up = NowMs();
     ASSERT_TRUE(WaitFor([&] { return NowMs() > up + 5; }));
     ASSERT_EQ(NextPanelTouch(reader, touch), TouchRead::Touch);
+    const long upRead = NowMs();
     ClosePanelTouches(reader);
     if (model.clockChoice) {
         EXPECT_LE(before, touch.downMs);
         EXPECT_LE(touch.downMs, down);
+        EXPECT_LE(downRead, touch.upMs);
         EXPECT_LE(touch.upMs, up);
     } else {
-        EXPECT_GT(touch.downMs, down + 5);
-        EXPECT_GT(touch.upMs, up + 5);
+        EXPECT_LT(down + 5, touch.downMs);
+        EXPECT_LE(touch.downMs, downRead);
+        EXPECT_LT(up + 5, touch.upMs);
+        EXPECT_LE(touch.upMs, upRead);
     }
 }
 
