@@ -128,7 +128,10 @@ void WritePolicies() {
 void WriteHelper(const std::vector<std::string> &environment) {
     std::ofstream helper(ZELCAL_SANDBOX_HELPER);
     helper << "#!/bin/sh\n# What pkexec runs in the tests: the sandbox's zelcal-root-part, with\n"
-              "# the environment of the mocked devices, which pkexec takes away.\n";
+              "# the environment of its own testbed of the mocked devices, which pkexec\n"
+              "# takes away. It reads the panel beside the X server or the compositor,\n"
+              "# and a node umockdev presents gives its events to one reader: its own\n"
+              "# testbed gives it its own copy, as the kernel gives every reader.\n";
     for (const std::string &variable : environment)
         helper << "export '" << variable << "'\n";
     // The sanitized build's options, which let its runtime come after the

@@ -18,8 +18,9 @@ struct PolkitUsers {
 };
 
 // Starts it, once per program, and writes what pkexec runs as zelcal's part
-// that runs as root: the sandbox's zelcal, under `environment` (umockdev's,
-// which pkexec takes away). Aborts the program, saying why, where it cannot.
+// that runs as root: the sandbox's zelcal, under `environment` (umockdev's
+// for the root part, RootPartInputEnvironment, which pkexec takes away).
+// Aborts the program, saying why, where it cannot.
 const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment);
 
 // What `pkaction --verbose --action-id ID` says, as polkit reads the policy.

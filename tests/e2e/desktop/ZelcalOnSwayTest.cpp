@@ -59,6 +59,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     ASSERT_NE(program, None) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
+    // It reads the panel beside the server, on a node of its own.
+    EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
     const Window check = CheckAfterCalibrating(program);
     if (HasFatalFailure() || check == None)
         return;

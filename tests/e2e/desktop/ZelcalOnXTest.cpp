@@ -49,6 +49,8 @@ TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
         << Said();
     // The root part draws nothing: it has no display to open.
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
+    // It reads the panel beside the server, on a node of its own.
+    EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
     CalibrateAndWaitForCheck(*c.program);
     if (HasFatalFailure())
         return;

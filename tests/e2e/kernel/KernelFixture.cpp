@@ -28,11 +28,11 @@ void KernelFixture::TearDown() {
             RemoveTouchscreen(device);
 }
 
-MockedTouchscreen &KernelFixture::Plug(const TouchscreenModel &model, bool announce) {
+MockedTouchscreen &KernelFixture::Plug(const TouchscreenModel &model) {
     // umockdev cannot take a number again, even in a later test: the
     // numbers go on across the program.
     static int next = 20;
-    devices.push_back(AddTouchscreen(next++, model, announce));
+    devices.push_back(AddTouchscreen(next++, model));
     return devices.back();
 }
 

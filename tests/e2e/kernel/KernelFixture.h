@@ -47,9 +47,9 @@ class KernelFixture : public RealPanelFixture {
     void SetUp() override;
     void TearDown() override;
 
-    // Presents a touchscreen before the server starts (`announce` false) or
-    // while it runs, as a panel plugged in.
-    MockedTouchscreen &Plug(const TouchscreenModel &model, bool announce = false);
+    // Presents a touchscreen, before the server starts or while it runs, as
+    // a panel plugged in.
+    MockedTouchscreen &Plug(const TouchscreenModel &model);
     // Unplugs it; it may be plugged in again under a new number.
     void Unplug(MockedTouchscreen &device);
 

@@ -224,7 +224,7 @@ void SwayFixture::Replug() {
     Unplug(*panel);
     ASSERT_TRUE(WaitForSwayTouch(sway, 0));
     ASSERT_TRUE(WaitForXwaylandTouch(false));
-    panel = &Plug(model, true);
+    panel = &Plug(model);
     ASSERT_TRUE(WaitForSwayTouch(sway));
     ASSERT_TRUE(WaitForXwaylandTouch());
 }
