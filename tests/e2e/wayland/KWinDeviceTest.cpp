@@ -108,8 +108,8 @@ class KWinDeviceTest : public KernelFixture {
     }
 
     // The panel plugged in, and KWin's device for it on the bus.
-    void PlugWithKWin(const TouchscreenModel &plugged, bool announce = false) {
-        panel = &Plug(plugged, announce);
+    void PlugWithKWin(const TouchscreenModel &plugged) {
+        panel = &Plug(plugged);
         std::string why;
         ASSERT_TRUE(StartKWinDevice(*panel, device, why)) << why;
         ASSERT_TRUE(WaitForLibinputMatrix(device, plugged.udevCalibration))
@@ -166,7 +166,7 @@ TEST_F(KWinDeviceTest, KWinsMatrixIsReadForThePanelsNodeNow) {
     Unplug(*panel);
     TouchscreenModel again = model;
     again.udevCalibration = "0.5 0 0.25 0 0.5 0.25";
-    PlugWithKWin(again, true);
+    PlugWithKWin(again);
     if (HasFatalFailure())
         return;
     ASSERT_NE(KernelPanelOf(*panel).node, std::string(before.node));
