@@ -66,7 +66,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
         return;
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     const std::vector<Window> before = OverrideRedirectWindows(xw);
-    ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }), CheckTargetCount)
+    ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }),
+              CheckTargetCount)
         << "the check shows no cross; " << Said();
     // Kept, as the line says, on the screen until a touch.
     const std::string prefix = "zelcal: kept the new calibration: ";
