@@ -1,6 +1,7 @@
 // Before any X header, through the fixture: Xlib's macros would break it.
 #include "ZelcalOnX.h"
 
+#include "EndingPicture.h"
 #include "harness/RealXServer.h"
 
 #include <X11/keysym.h>
@@ -169,6 +170,40 @@ INSTANTIATE_TEST_SUITE_P(Monitors, ReadableEndingTest, ::testing::Values(
     Stated{"a small one of unknown size: the floor", {200, 100, 320, 240}, 0, 0, 16},
     Stated{"a small fine one: a tenth of its height", {0, 0, 480, 272}, 48, 27, 27}));
 // clang-format on
+
+// Without a polkit agent, on a 7-inch panel: the whole by-hand way is on
+// the screen, every word of it, at no less than three quarters of the
+// size 6 mm calls for.
+TEST_F(ReadableScreensTest, TheWayWithoutAnAgentFitsASevenInchPanel) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const ScreenArea panel{0, 0, 800, 480};
+    StateMonitor(panel.x, panel.y, panel.width, panel.height, 154, 86);
+    if (HasFatalFailure())
+        return;
+    zelcal = StartZelcalAsUser(server->display, "", {}, {FrozenClock()});
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string said = StandardError(zelcal);
+        return !said.empty() && said.back() == '\n';
+    })) << Said();
+    const std::string said = StandardError(zelcal);
+    const std::string reason = said.substr(8, said.size() - 9);
+    ASSERT_EQ(said.rfind("zelcal: no polkit agent answers", 0), 0u) << said;
+    EXPECT_TRUE(
+        WaitForScreen(dpy, ExpectedEnding(dpy, panel, "The touch panel was not calibrated", reason),
+                      "zelcal-readable-no-agent"));
+    const ScreenImage shown = CaptureScreen(dpy);
+    const std::vector<Box> lines = Lines(shown, panel, panel.y, panel.y + panel.height);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_GE(lines.back().Height(), 32 * 3 / 4) << "the cue";
+    const Box all = Bounds(shown, Ink);
+    EXPECT_LT(all.right, panel.x + panel.width);
+    EXPECT_LT(all.bottom, panel.y + panel.height);
+    TapKey(dpy, XK_space);
+    XSync(dpy, False);
+    EXPECT_EQ(End().status, 1);
+}
 
 // The check on a 7.7-inch panel: its words centred on the area at 39 px,
 // and under them, centred too, the countdown's bar, which empties as the
