@@ -57,9 +57,9 @@ class InstalledPolkitTest : public ::testing::Test {
     }
 };
 
-// polkit knows the action by its own words, and runs the installed root
-// part for it: no generic "Authentication is needed to run ... as the super
-// user".
+// polkit knows the action by its own words and icon, and runs the installed
+// root part for it: no generic "Authentication is needed to run ... as the
+// super user".
 TEST_F(InstalledPolkitTest, PolkitFindsTheActionAndItsRootPart) {
     ASSERT_TRUE(installed) << installSaid;
     const std::string rootPart = ZELCAL_INSTALL_PREFIX "/libexec/zelcal/zelcal-root-part";
@@ -68,10 +68,17 @@ TEST_F(InstalledPolkitTest, PolkitFindsTheActionAndItsRootPart) {
          {std::string("description:       Calibrate the touch panel\n"),
           std::string("message:           Authentication is required to calibrate the touch "
                       "panel for every user of this computer\n"),
+          std::string("icon:              zelcal\n"),
           std::string("implicit active:   auth_admin_keep\n"),
           "org.freedesktop.policykit.exec.path -> " + rootPart + "\n"})
         EXPECT_NE(action.find(line), std::string::npos) << line << "in:\n" << action;
     EXPECT_EQ(access((stage + rootPart).c_str(), X_OK), 0) << stage + rootPart;
+    // The icon it names is the one installed.
+    EXPECT_EQ(
+        access(
+            (stage + ZELCAL_INSTALL_PREFIX "/share/icons/hicolor/scalable/apps/zelcal.svg").c_str(),
+            R_OK),
+        0);
 }
 
 struct Asking {
