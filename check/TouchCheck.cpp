@@ -45,9 +45,12 @@ void Redraw(Check &c) {
     XClearWindow(c.d, c.w);
     XSetForeground(c.d, c.gc, Pixel(c.d, "Black"));
     const int x = a.x + a.width / 6, y = a.y + a.height / 6;
-    XDrawString(c.d, c.w, c.gc, x, y, checkmessage, static_cast<int>(std::strlen(checkmessage)));
+    const char *heading = c.setup.trial ? "Touch the cross to test the calibration" : checkmessage;
+    XDrawString(c.d, c.w, c.gc, x, y, heading, static_cast<int>(std::strlen(heading)));
     char countdown[128];
-    std::snprintf(countdown, sizeof countdown, "The previous calibration comes back in %d s",
+    std::snprintf(countdown, sizeof countdown,
+                  c.setup.trial ? "The test ends in %d s"
+                                : "The previous calibration comes back in %d s",
                   c.secondsLeft);
     const int line = c.font ? c.font->ascent + c.font->descent : 16;
     XDrawString(c.d, c.w, c.gc, x, y + 2 * line, countdown,

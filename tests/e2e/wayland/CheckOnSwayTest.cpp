@@ -156,6 +156,59 @@ TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
     EXPECT_LE(WorstLanding(area, Normal, Worn, "kept, after a replug"), CalibratedBound);
 }
 
+// After a kept rule, zelcal-apply --udev --check shows the check again as a
+// test of the calibration in effect, and changes nothing: no rule in /run,
+// the kept rule, the data file and the records as they were. Where the kept
+// rule is not the data file's any more, it says so before any cross.
+TEST_F(CheckOnSwayTest, CheckTestsTheRuleInEffectAndChangesNothing) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"--udev", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    Replug();
+    if (HasFatalFailure())
+        return;
+    const auto rules = DirectorySnapshot(RulesDir());
+    const auto state = DirectorySnapshot(SandboxPath("state"));
+
+    ProgramOptions options;
+    options.display = sway.display;
+    options.arguments = {"--udev", "--check", "zelcalpu"};
+    const std::vector<Window> before = OverrideRedirectWindows(xw);
+    check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
+    ASSERT_TRUE(WaitFor([&] {
+        return (window = NewOverrideRedirectWindow(xw, before)) != None || !StillRunning(check);
+    }));
+    ASSERT_NE(window, None) << StandardError(check);
+    ASSERT_TRUE(WaitForRedCross(xw, window)) << "the check shows no cross";
+    EXPECT_FALSE(Exists(RunRule()));
+    TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_EQ(StandardOutput(check).rfind(
+                  "zelcal-apply: the calibration in effect holds: each touch landed within ", 0),
+              0u)
+        << StandardOutput(check);
+    EXPECT_FALSE(Exists(RunRule()));
+    EXPECT_EQ(DirectorySnapshot(RulesDir()), rules);
+    EXPECT_EQ(DirectorySnapshot(SandboxPath("state")), state);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+
+    ASSERT_EQ(unlink(Rule().c_str()), 0);
+    const ApplyRun removed = ApplyOnXwayland({"--udev", "--check", "zelcalpu"});
+    ASSERT_TRUE(removed.end);
+    EXPECT_EQ(removed.end->status, 1);
+    EXPECT_EQ(removed.err, "zelcal-apply: " + Rule() + " is not the rule " + DataPath("zelcalpu") +
+                               " gives: the calibration confirmed is not in effect, and a test "
+                               "would say nothing of it; put it in effect with: zelcal-apply "
+                               "--udev zelcalpu, then test it\n");
+    EXPECT_FALSE(Exists(Rule()));
+    EXPECT_FALSE(Exists(RunRule()));
+}
+
 class CheckEndingOnSwayTest;
 
 struct SwayEnding {
