@@ -56,6 +56,18 @@ class CheckRunTest : public KernelFixture {
         newFile = ReadWholeFile(DataPath("zelcalpu"));
     }
 
+    // The same, then kept: a touch on each of the check's crosses.
+    void CalibratedAndKept() {
+        Calibrated(0);
+        if (HasFatalFailure())
+            return;
+        StartCheck({"zelcalpu"});
+        if (HasFatalFailure())
+            return;
+        TouchTheCrosses();
+        ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    }
+
     // zelcal-apply with these arguments (as root, or `unprivileged` as a
     // user), left to wait in its check: its window, once its first cross
     // shows.
@@ -466,14 +478,9 @@ class CalibrationTrialTest : public CheckRunTest, public ::testing::WithParamInt
 // the touches landed; whatever they say, nothing changes.
 TEST_P(CalibrationTrialTest, TestsTheCalibrationInEffectAndChangesNothing) {
     const Trial &c = GetParam();
-    Calibrated(0);
+    CalibratedAndKept();
     if (HasFatalFailure())
         return;
-    StartCheck({"zelcalpu"});
-    if (HasFatalFailure())
-        return;
-    TouchTheCrosses();
-    ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
     const std::string kept = Everything();
 
     std::vector<std::string> arguments = c.arguments;
@@ -505,14 +512,9 @@ INSTANTIATE_TEST_SUITE_P(Trials, CalibrationTrialTest, ::testing::Values(
 // panel's matrix since, the test says so before any cross, and changes
 // nothing.
 TEST_F(CheckRunTest, OnlyTheCalibrationInEffectIsTested) {
-    Calibrated(0);
+    CalibratedAndKept();
     if (HasFatalFailure())
         return;
-    StartCheck({"zelcalpu"});
-    if (HasFatalFailure())
-        return;
-    TouchTheCrosses();
-    ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
     SetMatrix(panel->model.name, {1, 0, 0, 0, 1, 0, 0, 0, 1});
     const std::vector<float> other = MatrixOf(panel->model.name);
     std::string err;

@@ -56,10 +56,10 @@ class CheckOnSwayTest : public SwayFixture {
         newFile = ReadWholeFile(DataPath("zelcalpu"));
     }
 
-    // zelcal-apply --udev with these arguments, left to wait in its check
-    // once udev's rules and a replug have handed the rule in /run to libinput.
-    void StartCheck(const std::vector<std::string> &arguments,
-                    const std::vector<std::string> &environment = {}) {
+    // zelcal-apply --udev with these arguments, once its check's window is
+    // there.
+    void OpenCheck(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment = {}) {
         ProgramOptions options;
         options.display = sway.display;
         options.arguments = arguments;
@@ -70,6 +70,15 @@ class CheckOnSwayTest : public SwayFixture {
             return (window = NewOverrideRedirectWindow(xw, before)) != None || !StillRunning(check);
         }));
         ASSERT_NE(window, None) << StandardError(check);
+    }
+
+    // The same, left to wait in its check once udev's rules and a replug
+    // have handed the rule in /run to libinput.
+    void StartCheck(const std::vector<std::string> &arguments,
+                    const std::vector<std::string> &environment = {}) {
+        OpenCheck(arguments, environment);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Exists(RunRule()));
         Replug();
         if (HasFatalFailure())
@@ -175,15 +184,9 @@ TEST_F(CheckOnSwayTest, CheckTestsTheRuleInEffectAndChangesNothing) {
     const auto rules = DirectorySnapshot(RulesDir());
     const auto state = DirectorySnapshot(SandboxPath("state"));
 
-    ProgramOptions options;
-    options.display = sway.display;
-    options.arguments = {"--udev", "--check", "zelcalpu"};
-    const std::vector<Window> before = OverrideRedirectWindows(xw);
-    check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
-    ASSERT_TRUE(WaitFor([&] {
-        return (window = NewOverrideRedirectWindow(xw, before)) != None || !StillRunning(check);
-    }));
-    ASSERT_NE(window, None) << StandardError(check);
+    OpenCheck({"--udev", "--check", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(WaitForRedCross(xw, window)) << "the check shows no cross";
     EXPECT_FALSE(Exists(RunRule()));
     TouchTheCrosses();
