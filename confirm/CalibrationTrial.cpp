@@ -74,7 +74,7 @@ void TestCalibrationInEffect(Display *d, const ApplyOptions &options, bool xwayl
     setup.panel = -1;
     setup.area = options.udev ? RuleArea(d, options, xwayland, calibration)
                               : PanelArea(d, options, calibration, setup.panel);
-    CheckTargets(setup.area, *options.profile, setup.targets);
+    CheckTargets(setup.area, setup.targets);
     setup.seconds = options.checkSeconds;
     setup.trial = true;
     ReadCheckText();
