@@ -52,8 +52,18 @@ unsigned long Pixel(Display *d, const char *name) {
 
 void Redraw(Check &c) {
     XClearWindow(c.d, c.w);
-    DrawCheckWords(c.text, c.gc, checkmessage, c.secondsLeft, c.target + 1, CheckTargetCount,
-                   c.end - MillisecondsNow(), 1000L * c.setup.seconds);
+    // A test of the calibration in effect changes nothing: its words say so.
+    // The seconds and their unit on one line: a no-break space between.
+    char countdown[128];
+    if (c.setup.trial)
+        std::snprintf(countdown, sizeof countdown, "The test ends in %d\xc2\xa0s", c.secondsLeft);
+    else
+        std::snprintf(countdown, sizeof countdown,
+                      "The previous calibration comes back in %d\xc2\xa0s", c.secondsLeft);
+    DrawCheckWords(c.text, c.gc,
+                   c.setup.trial ? "Touch the cross to test the calibration" : checkmessage,
+                   countdown, c.target + 1, CheckTargetCount, c.end - MillisecondsNow(),
+                   1000L * c.setup.seconds);
     const Target &target = c.setup.targets[c.target];
     const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
     // The ring a touch must land in, then the cross over it.

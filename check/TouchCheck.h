@@ -23,6 +23,9 @@ struct CheckSetup {
     // The user is to unplug the panel and plug it in again meanwhile (no
     // udev daemon adds it again for a new rule): its going is no end then.
     bool replugExpected = false;
+    // A test of the calibration in effect, which nothing follows: its
+    // words say so, whatever the settings file says of the check.
+    bool trial = false;
 };
 
 // Shows the check and waits for its end: a touch from the panel near each

@@ -34,13 +34,10 @@ void CloseCheckScreenText(CheckScreenText &text) {
     text.font = nullptr;
 }
 
-void DrawCheckWords(CheckScreenText &text, GC gc, const char *message, int secondsLeft, int cross,
-                    int crosses, long left, long total) {
+void DrawCheckWords(CheckScreenText &text, GC gc, const char *message, const char *countdown,
+                    int cross, int crosses, long left, long total) {
     const ScreenArea &a = text.area;
-    char countdown[128], which[64];
-    // The seconds and their unit on one line: a no-break space between.
-    std::snprintf(countdown, sizeof countdown, "The previous calibration comes back in %d\xc2\xa0s",
-                  secondsLeft);
+    char which[64];
     std::snprintf(which, sizeof which, "Cross %d of %d", cross, crosses);
     if (text.font) {
         const int middle = a.x + a.width / 2, width = a.width * 5 / 6;

@@ -21,11 +21,11 @@ void OpenCheckScreenText(Display *d, Drawable drawable, const ScreenArea &area,
                          CheckScreenText &text);
 void CloseCheckScreenText(CheckScreenText &text);
 
-// The words and the bar, over a cleared window: `message`, "The previous
-// calibration comes back in N s", "Cross N of M", and the bar with `left`
-// of `total` milliseconds to go.
-void DrawCheckWords(CheckScreenText &text, GC gc, const char *message, int secondsLeft, int cross,
-                    int crosses, long left, long total);
+// The words and the bar, over a cleared window: `message`, `countdown`
+// (the seconds left: "The previous calibration comes back in 12 s"), "Cross
+// N of M", and the bar with `left` of `total` milliseconds to go.
+void DrawCheckWords(CheckScreenText &text, GC gc, const char *message, const char *countdown,
+                    int cross, int crosses, long left, long total);
 
 // The bar alone, where it has emptied by a pixel or more since last drawn.
 void DrawCheckCountdown(CheckScreenText &text, GC gc, long left, long total);
