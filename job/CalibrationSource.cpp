@@ -36,8 +36,14 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
             return Refuse(problem, "%s holds no calibration (six numbers)", path.text);
         if (map.error)
             return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(map.error));
-        return CalibrationOfMap(map.present ? std::optional<MapNumbers>(map.map) : std::nullopt,
-                                path.text, "", calibration, problem);
+        // Where none was made, another kind of calibration is the panel's,
+        // if any: nothing of this one's is applied over it.
+        if (!map.present)
+            return Refuse(problem,
+                          "%s is not there: the panel has no calibration of the whole map; make "
+                          "one with: zelcal",
+                          path.text);
+        return CalibrationOfMap(map.map, path.text, "", calibration, problem);
     }
     DataFileRead read = ReadDataFileBehindLinks(path.text, target);
     // A file that is there but unreadable is no reason to fall back on the

@@ -17,9 +17,14 @@
 #include <cstdio>
 #include <cstring>
 
-bool Assume() {
+bool Assume(const Step &step) {
     record = PendingCalibration{};
     record.stack = session.options.udev ? Stack::Udev : Stack::X;
+    if (!session.options.udev && step.matrixId >= 0) {
+        record.panel = step.matrixId;
+        record.hadMatrix = true;
+        std::memcpy(record.previousMatrix, step.matrix, sizeof record.previousMatrix);
+    }
     record.previousData = session.found;
     record.newData = session.found;
     record.recordKnown = true;
@@ -33,6 +38,13 @@ bool Assume() {
     }
     if (!WriteRecord())
         return false;
+    // The whole map's touches are read from now on: the first target shows
+    // once this is answered, and a touch before it is no answer to it.
+    if (session.profile->wholeMap && session.witnessed) {
+        if (!OpenTouches())
+            return false;
+        ForgetPanelTouches(session.touches);
+    }
     if (!session.options.udev) {
         Answer("ok 0");
         return true;

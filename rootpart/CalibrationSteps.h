@@ -8,7 +8,11 @@
 
 // assume: the record of what to put back, then the calibration confirmed
 // in effect (under udev; on X the user's part sets the matrix itself).
-bool Assume();
+// On X, the panel's device and matrix as the step gives them go in the
+// record, for a crash's put-back to set again: any client of the display
+// may set that matrix, so no more is taken on the caller's word than it
+// could do itself.
+bool Assume(const Step &step);
 
 // write: the numbers a program's run could have written, as it writes them
 // (flag 1, a range its touches in their quarters give, composed with the

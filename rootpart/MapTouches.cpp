@@ -111,8 +111,7 @@ bool TakeTouch() {
     if (!OpenTouches())
         return false;
     if (session.stage == Stage::Assumed) {
-        // Touches before the first target showed are no answer to it.
-        ForgetPanelTouches(session.touches);
+        // What came since "assume", when the first target showed, answers it.
         session.toTouch = AllTargets;
         session.rounds = 0;
         session.round = "next";

@@ -3,6 +3,7 @@
 #include "AdministratorAsked.h"
 #include "RootSession.h"
 #include "calib/DataFileText.h"
+#include "confirm/PreviousFiles.h"
 #include "confirm/RecordedCalibration.h"
 #include "job/CalibrationSource.h"
 #include "job/KernelAxisRange.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -95,10 +97,40 @@ bool Identify(const Step &step) {
         return false;
     }
     // A check that ended before a touch did, and whose guard could not put
-    // it back (a power cut, say), is put back first.
-    const bool putBack = ReadPendingCalibration(program, record) == 0;
-    char note[4096];
-    PutBackWhatIsLeft(note, sizeof note);
+    // it back (a power cut, say), is put back first: of any kind of
+    // calibration, for the panel had it. The matrix it found on X is the
+    // one the user's part sets again.
+    PendingCalibration other;
+    bool hadMatrix = false;
+    float matrix[9];
+    char note[4096] = "";
+    bool putBack = false;
+    for (const PanelProfile *kind : CalibrationKinds) {
+        if (kind == session.profile || ReadPendingCalibration(kind->programName, other) != 0)
+            continue;
+        const int lock = LockCalibration(kind->programName);
+        if (lock < 0)
+            continue;
+        if (PutPreviousFilesBack(*kind, other, note, sizeof note))
+            ForgetPutBackCheck(*kind, note, sizeof note);
+        close(lock);
+        putBack = true;
+        if (other.stack == Stack::X && other.hadMatrix) {
+            hadMatrix = true;
+            std::memcpy(matrix, other.previousMatrix, sizeof matrix);
+        }
+    }
+    if (ReadPendingCalibration(program, record) == 0) {
+        putBack = true;
+        if (record.stack == Stack::X && record.hadMatrix) {
+            hadMatrix = true;
+            std::memcpy(matrix, record.previousMatrix, sizeof matrix);
+        }
+    }
+    char own[4096];
+    PutBackWhatIsLeft(own, sizeof own);
+    if (own[0])
+        std::snprintf(note, sizeof note, "%s", own);
     if (int error = ReadPendingCalibration(program, record); error != ENOENT) {
         Answer("fail could not put back the calibration before the one a check did not confirm: "
                "%s",
@@ -141,7 +173,13 @@ bool Identify(const Step &step) {
         std::snprintf(confirmed, sizeof confirmed, "%d %d %d %d %d", (*numbers)[0], (*numbers)[1],
                       (*numbers)[2], (*numbers)[3], (*numbers)[4]);
     }
-    Answer("ok %s %s%s%s%s", program, confirmed,
+    char before[256] = "";
+    if (hadMatrix)
+        std::snprintf(before, sizeof before, " matrix %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g",
+                      double(matrix[0]), double(matrix[1]), double(matrix[2]), double(matrix[3]),
+                      double(matrix[4]), double(matrix[5]), double(matrix[6]), double(matrix[7]),
+                      double(matrix[8]));
+    Answer("ok %s %s%s%s%s%s", program, confirmed, before,
            putBack ? " put back the calibration before the one a check did not confirm (it ended "
                      "before a touch did)"
                    : "",

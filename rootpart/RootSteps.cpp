@@ -36,7 +36,7 @@ bool Take(const Step &step) {
     case StepKind::Place:
         return Place(step);
     case StepKind::Assume:
-        return Assume();
+        return Assume(step);
     case StepKind::Touch:
         return TakeTouch();
     case StepKind::Write:

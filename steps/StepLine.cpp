@@ -196,6 +196,22 @@ bool ParseWrite(Words &words, Step &step, char *why, std::size_t size) {
     return true;
 }
 
+bool ParseAssume(Words &words, Step &step, char *why, std::size_t size) {
+    step.matrixId = -1;
+    if (words.Done())
+        return true;
+    int id = 0;
+    if (!Integer(words, 2, 65535, id))
+        return Why(why, size, "'assume' takes nothing, or a device's id and nine numbers");
+    for (float &value : step.matrix)
+        if (!Real(words, value))
+            return Why(why, size, "'assume' takes nothing, or a device's id and nine numbers");
+    if (!words.Done())
+        return Why(why, size, "'assume' takes nothing, or a device's id and nine numbers");
+    step.matrixId = id;
+    return true;
+}
+
 bool ParseBegin(Words &words, Step &step, char *why, std::size_t size) {
     if (!Integer(words, CheckSecondsLeast, CheckSecondsMost, step.checkSeconds) || !words.Done())
         return Why(why, size, "'begin' takes the check's seconds, %d to %d", CheckSecondsLeast,
@@ -247,6 +263,8 @@ bool ParseStep(const char *line, Step &step, char *why, std::size_t size) {
             return ParseWrite(words, step, why, size);
         case StepKind::Begin:
             return ParseBegin(words, step, why, size);
+        case StepKind::Assume:
+            return ParseAssume(words, step, why, size);
         default:
             return words.Done() ? true : Why(why, size, "'%s' takes nothing more", name);
         }
@@ -284,6 +302,15 @@ bool FormatStep(const Step &step, char *line, std::size_t size) {
         break;
     case StepKind::Begin:
         used = std::snprintf(line, size, "begin %d", step.checkSeconds);
+        break;
+    case StepKind::Assume:
+        used = std::snprintf(line, size, "assume");
+        if (step.matrixId >= 0 && used > 0 && static_cast<std::size_t>(used) < size)
+            used += std::snprintf(line + used, size - used, " %d", step.matrixId);
+        for (int i = 0;
+             step.matrixId >= 0 && i < 9 && used > 0 && static_cast<std::size_t>(used) < size; ++i)
+            used += std::snprintf(line + used, size - used, " %.9g",
+                                  static_cast<double>(step.matrix[i]));
         break;
     default:
         used = std::snprintf(line, size, "%s", StepName(step.kind));

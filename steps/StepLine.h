@@ -23,7 +23,11 @@
 //       "unknown", which tells whether a rule carries the monitor's turn;
 //       on X, the calibration xf86-input-libinput applies first, nine
 //       numbers, or "none"
-//   assume          the calibration confirmed put in effect (under udev)
+//   assume [ID M0 ... M8]
+//       the calibration confirmed put in effect (under udev); on X, the
+//       panel's device and the matrix it had when zelcal found it, which
+//       is what a crash before the check's end sets back
+
 //   touch           a calibration of the whole map: the next touch on the
 //                   panel, which the root part reads from the panel itself;
 //                   answered with the target to show next, or the map fitted
@@ -72,6 +76,10 @@ struct Step {
     int flag;
     // begin
     int checkSeconds;
+    // assume, on X: the panel's device there and its matrix; none where
+    // `matrixId` is -1
+    int matrixId;
+    float matrix[9];
 };
 
 // Reads one line, without its line break; false, with `why`, for a line

@@ -2,6 +2,7 @@
 
 #include "RootConversation.h"
 #include "apply/Application.h"
+#include "apply/TransformationProperty.h"
 #include "apply/XErrorCatch.h"
 #include "calib/CalibrationRange.h"
 #include "confirm/OneShotCheck.h"
@@ -11,6 +12,7 @@
 #include "screen/MappingInUse.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +72,23 @@ void SetMatrixFor(const Calibration &calibration) {
     for (int i = 0; i < 9; ++i)
         run.panel.matrix[i] = static_cast<float>(done.matrix.m[i]);
     run.recovered = false;
+}
+
+void SetRecoveredMatrix() {
+    run.recovered = false;
+    if (run.options.udev)
+        return;
+    TransformationMatrix matrix;
+    for (int i = 0; i < 9; ++i)
+        matrix.m[i] = run.recoveredMatrix[i];
+    ForgetXErrors();
+    SetTransformationMatrix(run.d, run.panel.id, matrix);
+    ApplyProblem problem;
+    if (XErrorCaught(problem))
+        Stop(Back, "%s", problem.text);
+    run.matrixChanged = true;
+    run.panel.hasMatrix = true;
+    std::memcpy(run.panel.matrix, run.recoveredMatrix, sizeof run.panel.matrix);
 }
 
 CalibData Calibrate() {

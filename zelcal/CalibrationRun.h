@@ -19,6 +19,10 @@ Calibration ConfirmedCalibration();
 // itself, as any client of the display may; nothing under a Wayland
 // compositor, whose rule the root part writes.
 void SetMatrixFor(const Calibration &calibration);
+
+// On X: the matrix a check that ended early found on the panel, as the
+// root part's record has it, set again, and taken for the one to put back.
+void SetRecoveredMatrix();
 void SetMatrix(const std::optional<CalibData> &data);
 
 // The calibration screen, as the programs show it, measured through the

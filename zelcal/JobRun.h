@@ -19,9 +19,11 @@ struct Run {
     ScreenArea area; // where the endings show: the calibration area, as far as it is known
     HelperLink helper;
     int lock;
-    int guard;          // the matrix's, on X
-    bool matrixChanged; // zelcal set the panel's matrix, on X
-    bool recovered;     // the root part put back a check that ended early
+    int guard;               // the matrix's, on X
+    bool matrixChanged;      // zelcal set the panel's matrix, on X
+    bool recovered;          // the root part put back a check that ended early
+    bool hasRecoveredMatrix; // and that check found the panel with this matrix
+    float recoveredMatrix[9];
     PanelIdentity panel;
     const PanelProfile *profile;
     ApplyOptions options;

@@ -103,6 +103,14 @@ void Identify() {
         Stop(NotStarted, "the part of zelcal that runs as root answered '%s' to 'panel'", said);
     }
     said += more;
+    // The matrix a check that ended early found, which its put-back sets
+    // again on X.
+    float *m = run.recoveredMatrix;
+    run.hasRecoveredMatrix =
+        std::sscanf(said, " matrix %f %f %f %f %f %f %f %f %f%n", &m[0], &m[1], &m[2], &m[3], &m[4],
+                    &m[5], &m[6], &m[7], &m[8], &(more = 0)) == 9;
+    if (run.hasRecoveredMatrix)
+        said += more;
     if (*said == ' ' && said[1]) {
         run.recovered = true;
         Say("%s", said + 1);

@@ -84,13 +84,20 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     Identify();
     Place();
     // After a check that ended early, the matrix found is not the one to
-    // put back, nor the one to guard: the confirmed calibration's is.
-    if (run.recovered)
+    // put back, nor the one to guard: the one that check found is, else the
+    // confirmed calibration's.
+    if (run.recovered && run.hasRecoveredMatrix)
+        SetRecoveredMatrix();
+    else if (run.recovered)
         SetMatrixFor(ConfirmedCalibration());
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     char answer[4096];
-    SayReplug(Asked(StepKind::Assume, answer, sizeof answer));
+    Step assume{};
+    assume.kind = StepKind::Assume;
+    assume.matrixId = !run.options.udev && run.panel.hasMatrix ? run.panel.id : -1;
+    std::memcpy(assume.matrix, run.panel.matrix, sizeof assume.matrix);
+    SayReplug(Asked(assume, answer, sizeof answer));
     Step write{};
     write.kind = StepKind::Write;
     Calibration calibration;

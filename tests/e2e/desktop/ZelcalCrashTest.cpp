@@ -33,7 +33,7 @@ class ZelcalCrashTest : public ZelcalOnX {
                                     "LD_PRELOAD=" + std::string(ZELCAL_STOP_BEFORE_STEP) + ":" +
                                         std::getenv("LD_PRELOAD")});
         if (step == "write" || step == "begin") {
-            TouchCrosses(PROFILE_10BIT, *panel, range, Whole);
+            TouchTheMap();
         } else if (step == "keep") {
             CalibrateAndWaitForCheck(PROFILE_10BIT);
             if (HasFatalFailure())
@@ -47,11 +47,13 @@ class ZelcalCrashTest : public ZelcalOnX {
         ASSERT_TRUE(Stopped(zelcal.pid)) << "zelcal never came to '" << step << "'; " << Said();
     }
 
-    // Every calibration zelcal could have put in effect gone: the data
-    // file, the matrix, no configuration, no record of a check, no window.
+    // Every calibration zelcal could have put in effect gone: no whole map,
+    // the program's data file as it was, the matrix, no configuration, no
+    // record of a check, no window.
     void PreviousIsBack() {
         EXPECT_TRUE(WaitFor([&] {
-            return !Exists(SandboxPath("state") + "/zelcalpu.pending") &&
+            return !Exists(SandboxPath("state") + "/zelcal.pending") &&
+                   !Exists(DataPath("zelcal")) &&
                    ReadWholeFile(DataPath("zelcalpu")) == OldCalibration(PROFILE_10BIT) &&
                    MatrixOf(panel->model.name) == oldMatrix;
         })) << Said();
@@ -122,9 +124,9 @@ TEST_P(ZelcalKilledTest, EverythingIsAsItWas) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Steps, ZelcalKilledTest, ::testing::Values(
-    Crash{"panel", false}, Crash{"place", false}, Crash{"assume", false},
+    Crash{"panel", false}, Crash{"place", false}, Crash{"assume", false}, Crash{"touch", false},
     Crash{"write", false}, Crash{"begin", false}, Crash{"keep", false},
-    Crash{"panel", true}, Crash{"place", true}, Crash{"assume", true},
+    Crash{"panel", true}, Crash{"place", true}, Crash{"assume", true}, Crash{"touch", true},
     Crash{"write", true}, Crash{"begin", true}, Crash{"keep", true}), CrashName);
 // clang-format on
 
@@ -154,7 +156,7 @@ TEST_P(ZelcalPowerCutTest, TheNextRunPutsThePreviousCalibrationBack) {
     // A watcher that runs all along waits while the check runs, and hears
     // of its end though nothing tells the records.
     if (c.next == Next::WatcherAllAlong)
-        StartWatcher({"--watch", "zelcalpu"});
+        StartWatcher({"--watch", "zelcal"});
     RunUntil("keep");
     if (HasFatalFailure())
         return;
@@ -166,15 +168,15 @@ TEST_P(ZelcalPowerCutTest, TheNextRunPutsThePreviousCalibrationBack) {
     WaitForEnd(zelcal);
     ASSERT_TRUE(WaitFor([&] { return ProcessesNamed("zelcal-guard").empty(); }));
     if (c.next != Next::WatcherAllAlong) {
-        ASSERT_TRUE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
-        ASSERT_NE(ReadWholeFile(DataPath("zelcalpu")), OldCalibration(PROFILE_10BIT));
+        ASSERT_TRUE(Exists(SandboxPath("state") + "/zelcal.pending"));
+        ASSERT_TRUE(Exists(DataPath("zelcal")));
     }
     switch (c.next) {
     case Next::Zelcal:
         zelcal = StartZelcalAsUser(server->display, ZelcalUsers().adminPassword);
-        ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                                  "zelcal-after-a-power-cut"))
-            << Said();
+        WaitForFirstCross("zelcal-after-a-power-cut");
+        if (HasFatalFailure())
+            return;
         EXPECT_NE(StandardError(zelcal).find("put back the calibration before the one a check "
                                              "did not confirm"),
                   std::string::npos)
@@ -185,12 +187,16 @@ TEST_P(ZelcalPowerCutTest, TheNextRunPutsThePreviousCalibrationBack) {
         EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
         break;
     case Next::ZelcalApply: {
+        // The check's records put back, and the matrix before it; no
+        // whole map is left to apply over it.
         std::string err;
-        EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 0) << err;
+        EXPECT_EQ(Apply({"zelcal"}, &err).status, 1) << err;
+        EXPECT_NE(err.find("the panel has no calibration of the whole map"), std::string::npos)
+            << err;
         break;
     }
     case Next::Watcher:
-        StartWatcher({"--watch", "zelcalpu"});
+        StartWatcher({"--watch", "zelcal"});
         break;
     case Next::WatcherAllAlong:
         break;

@@ -4,6 +4,7 @@
 #include "e2e/kernel/KernelFixture.h"
 
 #include "ZelcalAsUser.h"
+#include "e2e/apply/CalibrationPicture.h"
 #include "harness/CheckCrosses.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
@@ -88,6 +89,7 @@ class ZelcalOnX : public KernelFixture {
         right.phys = "usb-0000:00:14.0-2/input0";
         panel = &Plug(right);
         range = WornRange(1023);
+        truth = TruthOf(range);
         KernelServerSetup setup;
         setup.hotplug = true;
         UseKernelServer(setup);
@@ -131,6 +133,17 @@ class ZelcalOnX : public KernelFixture {
         }));
         ASSERT_NE(check, None) << Said();
         ASSERT_TRUE(WaitForRedCross(dpy, check)) << "the check shows no cross";
+    }
+
+    // zelcal's first cross, as the kind of calibration it makes shows it:
+    // the first target of the whole map, or the program's own screen.
+    void WaitForFirstCross(const std::string &name) {
+        if (kind->wholeMap) {
+            WaitForMapScreen();
+            return;
+        }
+        ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, *kind, Whole, 0), name))
+            << Said();
     }
 
     // zelcal's calibration of the whole map, once it shows its first target.

@@ -41,7 +41,10 @@ class ZelcalWholeJobTest : public ZelcalOnXTest, public ::testing::WithParamInte
 // calibration kept for good, in the X server's configuration.
 TEST_P(ZelcalWholeJobTest, OnePasswordTheCrossesACheckAndItIsKept) {
     const Fitting &c = GetParam();
-    Ready(Panel(c.maxX), *c.program);
+    // The calibration in effect before: the program's that fits the panel.
+    Ready(Panel(c.maxX), !c.program->wholeMap ? *c.program
+                         : c.maxX == 1023     ? PROFILE_10BIT
+                                              : PROFILE_12BIT);
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword, c.asked);
@@ -118,7 +121,7 @@ TEST_P(ZelcalSameBytesTest, TheSameTouchesGiveTheProgramsBytes) {
     std::string err;
     ASSERT_EQ(Apply({profile.programName}, &err).status, 0) << err;
     ASSERT_EQ(MatrixOf(panel->model.name), oldMatrix);
-    Start(ZelcalUsers().adminPassword);
+    Start(ZelcalUsers().adminPassword, {"--program", profile.programName});
     std::vector<Window> before;
     TouchCrosses(profile, *panel, range, Whole, miss, &before);
     if (HasFatalFailure())
@@ -158,7 +161,8 @@ TEST_F(ZelcalOnXTest, TheDeviceNamedIsTheOneCalibrated) {
         return;
     TouchTheCrosses();
     EXPECT_EQ(End().status, 0) << Said();
-    const std::string kept = ReadWholeFile(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf");
+    const std::string kept =
+        ReadWholeFile(SandboxPath("xorg.conf.d") + "/99-" + kind->programName + ".conf");
     EXPECT_NE(kept.find("\"Zelcal Right Touchscreen\""), std::string::npos) << kept;
     EXPECT_EQ(kept.find("Left"), std::string::npos) << kept;
     EXPECT_EQ(MatrixOf(left.model.name), leftMatrix);
@@ -167,7 +171,7 @@ TEST_F(ZelcalOnXTest, TheDeviceNamedIsTheOneCalibrated) {
 
 // Asked for, the watcher starts with every session: an entry of the
 // user's own, that a desktop takes, which starts zelcal-apply --watch, as
-// installed beside zelcal, for the program that fits the panel.
+// installed beside zelcal, for the calibration kept (the whole map).
 TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
     Ready(Panel(1023), PROFILE_10BIT);
     if (HasFatalFailure())
@@ -187,9 +191,9 @@ TEST_F(ZelcalOnXTest, AskedForTheWatcherStartsWithEverySession) {
               std::string::npos)
         << Said();
     const std::string text = ReadWholeFile(entry);
-    EXPECT_NE(
-        text.find("\nExec=" + std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply --watch zelcalpu\n"),
-        std::string::npos)
+    EXPECT_NE(text.find("\nExec=" + std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply --watch " +
+                        kind->programName + "\n"),
+              std::string::npos)
         << text;
     struct stat info {};
     ASSERT_EQ(stat(entry.c_str(), &info), 0);
@@ -420,9 +424,9 @@ TEST_F(ZelcalOnXTest, TheEKeyCancelsAndChangesNothing) {
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword);
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                              "zelcal-first-cross"))
-        << Said();
+    WaitForMapScreen();
+    if (HasFatalFailure())
+        return;
     TapKey(dpy, XK_e);
     XSync(dpy, False);
     ProgramEnd end = End();
@@ -434,18 +438,19 @@ TEST_F(ZelcalOnXTest, TheEKeyCancelsAndChangesNothing) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
-// The panel unplugged at the calibration, then the e key: the matrix zelcal
-// set cannot be set back on a device that is gone, and the line says so
-// rather than that all is as it was; the files are.
+// The panel unplugged at a program's calibration, then the e key: the
+// matrix zelcal set to measure through cannot be set back on a device that
+// is gone, and the line says so rather than that all is as it was; the
+// files are.
 TEST_F(ZelcalOnXTest, AMatrixThatCannotBeSetBackIsSaidSo) {
     Ready(Panel(1023), PROFILE_10BIT);
     if (HasFatalFailure())
         return;
     const std::string data = ReadWholeFile(DataPath(PROFILE_10BIT.programName));
-    Start(ZelcalUsers().adminPassword);
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                              "zelcal-unplugged-first-cross"))
-        << Said();
+    Start(ZelcalUsers().adminPassword, {"--program", "zelcalpu"});
+    WaitForFirstCross("zelcal-unplugged-first-cross");
+    if (HasFatalFailure())
+        return;
     const std::string name = panel->model.name;
     Unplug(*panel);
     ASSERT_TRUE(WaitForNoDevice(name));
@@ -468,9 +473,9 @@ TEST_F(ZelcalOnXTest, ASecondOneRefusesWhileOneRuns) {
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword);
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                              "zelcal-first-cross"))
-        << Said();
+    WaitForFirstCross("zelcal-first-cross");
+    if (HasFatalFailure())
+        return;
     RunningProgram second = StartZelcalAsUser(server->display, ZelcalUsers().adminPassword);
     auto secondEnd = WaitForEnd(second);
     ASSERT_TRUE(secondEnd && secondEnd->exited);
@@ -499,9 +504,9 @@ TEST_F(ZelcalOnXTest, AnotherUsersLockStopsNoOne) {
         {"/tmp/zelcal-" + uid + ".lock", "/tmp/zelcal-" + uid, "/run/user/" + uid}, true);
     zelcal =
         StartZelcalAsUser(server->display, ZelcalUsers().adminPassword, {}, {"XDG_RUNTIME_DIR="});
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                              "zelcal-first-cross-no-runtime-folder"))
-        << Said();
+    WaitForFirstCross("zelcal-first-cross-no-runtime-folder");
+    if (HasFatalFailure())
+        return;
     struct stat lock {};
     EXPECT_EQ(lstat((ZelcalUserHome() + "/.cache/zelcal.lock").c_str(), &lock), 0);
     EXPECT_EQ(lock.st_uid, user->pw_uid);
@@ -539,9 +544,9 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
         if (HasFatalFailure())
             return;
     } else {
-        ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                                  "zelcal-first-cross"))
-            << Said();
+        WaitForFirstCross("zelcal-first-cross");
+        if (HasFatalFailure())
+            return;
     }
     if (c.signal)
         kill(zelcal.pid, c.signal);
@@ -555,17 +560,16 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
         EXPECT_EQ(StandardError(zelcal).rfind(c.said, 0), 0u) << Said();
     }
     // The part that runs as root puts it back once zelcal is gone, in its
-    // own time: the program's window goes first, then the data file comes
-    // back.
-    ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcalpu.pending"); }));
-    ASSERT_TRUE(WaitFor([&] { return FindCalibrationWindow(dpy) == None; }));
-    WaitFor([&] { return ReadWholeFile(DataPath("zelcalpu")) == OldCalibration(PROFILE_10BIT); });
+    // own time: the window goes first, then the new calibration's file.
+    ASSERT_TRUE(WaitFor([&] { return !Exists(SandboxPath("state") + "/zelcal.pending"); }));
+    ASSERT_TRUE(WaitFor([&] { return OverrideRedirectWindows(dpy).empty(); }));
+    WaitFor([&] { return !Exists(DataPath("zelcal")); });
     OldIsInEffect(PROFILE_10BIT);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
-    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the second cross landed "},
+    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the first cross landed "},
     Ending{"SIGTERM at the check", true, SIGTERM, 0, "zelcal: put the previous calibration back: the check was ended by a signal"},
     Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
     Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));

@@ -250,8 +250,8 @@ std::string MapFileFor(const PanelTruth &t, int max) {
     const double det = a * e - b * d;
     const double ia = e / det, ib = -b / det, id = -d / det, ie = a / det;
     char text[256];
-    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g\n", ia, ib,
-                  -(ia * c + ib * f), id, ie, -(id * c + ie * f));
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g\n", ia, ib, -(ia * c + ib * f),
+                  id, ie, -(id * c + ie * f));
     return text;
 }
 

@@ -123,7 +123,7 @@ class RootPartWitnessTest : public KernelFixture {
     std::string Files() {
         std::string all;
         for (const char *dir : {"state", "xorg.conf.d", "etc"})
-            for (const auto &[name, what] : DirectorySnapshot(SandboxPath(dir)))
+            for (const auto &[name, what] : DirectoryContents(SandboxPath(dir)))
                 if (std::string(dir) != "state" || name != "locks")
                     all += std::string(dir) + "/" + name + ": " + what + "\n";
         return all;
@@ -307,7 +307,7 @@ TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
     std::string unfinished = good;
     unfinished[unfinished.size() - 2] = '0';
     for (const std::string &write : {std::string("write 3583 4095 3583 4095 1\n"), unfinished,
-                                     std::string("write 0 4095 0 4095 1\n")})
+                                     std::string("write 1000 3000 1000 3000 1\n")})
         EXPECT_EQ(Say(write).rfind("fail ", 0), 0u) << write;
     EXPECT_EQ(ReadWholeFile(DataPath("zelcals")), OldText);
     EXPECT_EQ(Say(good), "ok");
