@@ -46,16 +46,16 @@ TouchInTurn JudgeTouch(const Target (&targets)[CheckTargetCount], int current, d
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {
     switch (outcome.kind) {
     case CheckOutcome::Kept:
-        std::snprintf(text, size, "each touch landed within %.0f px of its cross (%d at most)",
-                      std::ceil(Length(outcome.dx, outcome.dy)), CheckTolerance);
+        std::snprintf(text, size, "each touch landed within %.0f px of its cross",
+                      std::ceil(Length(outcome.dx, outcome.dy)));
         return;
     case CheckOutcome::Missed: {
         const double distance = Length(outcome.dx, outcome.dy);
         const int which =
             outcome.target >= 0 && outcome.target < CheckTargetCount ? outcome.target : 0;
         std::snprintf(text, size,
-                      "the touch on the %s cross landed %.0f px from it (%.0f %s, %.0f %s; %d at "
-                      "most)",
+                      "the touch on the %s cross landed %.0f px from it (%.0f %s, %.0f %s), more "
+                      "than the %d px a touch may be",
                       Ordinals[which], distance, std::fabs(outcome.dx),
                       outcome.dx < 0 ? "left" : "right", std::fabs(outcome.dy),
                       outcome.dy < 0 ? "up" : "down", CheckTolerance);

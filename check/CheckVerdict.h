@@ -64,6 +64,7 @@ TouchInTurn JudgeTouch(const Target (&targets)[CheckTargetCount], int current, d
                        CheckOutcome &verdict);
 
 // Why the previous calibration comes back, in a few words: "the touch on the
-// second cross landed 31 px from it (29 right, 12 down; 9 at most)"; or
-// why it is kept: "each touch landed within 2 px of its cross (9 at most)".
+// second cross landed 31 px from it (29 right, 12 down), more than the 9 px
+// a touch may be"; or why it is kept: "each touch landed within 2 px of its
+// cross".
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size);

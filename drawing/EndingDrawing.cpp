@@ -36,15 +36,25 @@ int Ascent(int pixels, void *context) {
 
 } // namespace
 
-void PrepareEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
+void PrepareEnding(Display *d, const ScreenArea &area, const EndingWords &words,
                    EndingPicture &picture) {
     std::memset(&picture, 0, sizeof picture);
     picture.d = d;
     const SizedMeasure measure{Width, LineHeight, Ascent, &picture};
-    LayOutEnding(area, ReadableTextPixelsOn(d, area), title, reason, measure, picture.layout);
+    LayOutEnding(area, ReadableTextPixelsOn(d, area), words, measure, picture.layout);
 }
 
-void DrawEnding(TextCanvas &canvas, EndingPicture &picture) {
+void DrawEnding(TextCanvas &canvas, EndingPicture &picture, Drawable drawable, GC gc) {
+    const EndingLayout &layout = picture.layout;
+    if (layout.againWidth > 0) {
+        XColor exact{}, shown{};
+        XAllocNamedColor(picture.d, DefaultColormap(picture.d, 0), "RoyalBlue", &shown, &exact);
+        XSetForeground(picture.d, gc, shown.pixel);
+        XSetLineAttributes(picture.d, gc, 3, LineSolid, CapRound, JoinRound);
+        XDrawRectangle(picture.d, drawable, gc, layout.againX, layout.againY,
+                       static_cast<unsigned>(layout.againWidth),
+                       static_cast<unsigned>(layout.againHeight));
+    }
     for (int i = 0; i < picture.layout.count; ++i) {
         const PlacedLine &line = picture.layout.lines[i];
         if (XftFont *font = FontOfSize(picture, line.pixels))

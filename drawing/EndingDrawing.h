@@ -15,10 +15,11 @@ struct EndingPicture {
     int next;
 };
 
-void PrepareEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
+void PrepareEnding(Display *d, const ScreenArea &area, const EndingWords &words,
                    EndingPicture &picture);
 
-// Draws it on `canvas`, over what is there.
-void DrawEnding(TextCanvas &canvas, EndingPicture &picture);
+// Draws it on `canvas`, over what is there, the box of the place to try
+// again with `gc`.
+void DrawEnding(TextCanvas &canvas, EndingPicture &picture, Drawable drawable, GC gc);
 
 void FreeEnding(EndingPicture &picture);

@@ -1,5 +1,6 @@
 #include "RootSteps.h"
 
+#include "AgainStep.h"
 #include "CalibrationSteps.h"
 #include "CheckWitness.h"
 #include "KeepStep.h"
@@ -45,6 +46,8 @@ bool Take(const Step &step) {
         return Begin(step);
     case StepKind::Keep:
         return Keep();
+    case StepKind::Again:
+        return Again();
     case StepKind::Refuse:
     case StepKind::End:
         // Whatever a check left that no touch confirmed goes back, before
@@ -93,8 +96,8 @@ int ServeSteps(const PanelProfile *program, int in, std::FILE *out) {
         }
         if (Take(step))
             session.stage = step.kind == StepKind::Touch && session.fitted ? Stage::Fitted : next;
-        // After "keep" or "refuse", every step but "end" is refused, said
-        // why, as one out of turn.
+        // After "keep", every step but "end" is refused, said why, as one
+        // out of turn; after "refuse", "again" and "end".
         if (step.kind == StepKind::End)
             break;
     }

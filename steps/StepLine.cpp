@@ -224,7 +224,8 @@ const struct {
     StepKind kind;
 } Names[] = {{"panel", StepKind::Panel}, {"place", StepKind::Place},   {"assume", StepKind::Assume},
              {"touch", StepKind::Touch}, {"write", StepKind::Write},   {"begin", StepKind::Begin},
-             {"keep", StepKind::Keep},   {"refuse", StepKind::Refuse}, {"end", StepKind::End}};
+             {"keep", StepKind::Keep},   {"refuse", StepKind::Refuse}, {"again", StepKind::Again},
+             {"end", StepKind::End}};
 
 } // namespace
 

@@ -38,10 +38,12 @@
 //                   check's countdown at each of its crosses
 //   keep            kept for good, where the panel reported the check's touches
 //   refuse          the previous calibration back
+//   again           after "refuse": the calibration once more, from
+//                   "assume", on the same panel and monitor
 //   end             done
 constexpr std::size_t StepLineMax = 255; // bytes of a line, without its line break
 
-enum class StepKind { Panel, Place, Assume, Touch, Write, Begin, Keep, Refuse, End };
+enum class StepKind { Panel, Place, Assume, Touch, Write, Begin, Keep, Refuse, Again, End };
 
 // A monitor's or output's name as a step carries it: letters, digits and
 // "-_.:", at most this long; MonitorNameFits tells a name that is so.

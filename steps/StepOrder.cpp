@@ -21,11 +21,12 @@ bool NextStage(Stage stage, StepKind kind, Stage &next, const char *&expected) {
                    {Stage::Fitted, StepKind::Write, Stage::Written},
                    {Stage::Written, StepKind::Begin, Stage::Begun},
                    {Stage::Begun, StepKind::Keep, Stage::Ended},
-                   {Stage::Begun, StepKind::Refuse, Stage::Ended},
-                   {Stage::Written, StepKind::Refuse, Stage::Ended},
-                   {Stage::Fitted, StepKind::Refuse, Stage::Ended},
-                   {Stage::Touching, StepKind::Refuse, Stage::Ended},
-                   {Stage::Assumed, StepKind::Refuse, Stage::Ended}};
+                   {Stage::Begun, StepKind::Refuse, Stage::Refused},
+                   {Stage::Written, StepKind::Refuse, Stage::Refused},
+                   {Stage::Fitted, StepKind::Refuse, Stage::Refused},
+                   {Stage::Touching, StepKind::Refuse, Stage::Refused},
+                   {Stage::Assumed, StepKind::Refuse, Stage::Refused},
+                   {Stage::Refused, StepKind::Again, Stage::Placed}};
     for (const auto &step : allowed)
         if (step.from == stage && step.kind == kind) {
             next = step.to;

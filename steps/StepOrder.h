@@ -7,8 +7,21 @@
 // root part asks for a touch (Touching) until it has fitted the whole map
 // (Fitted: it sets that stage itself); "write" after "assume" for a data
 // file, after the fit for the whole map; "refuse" also once the calibration
-// confirmed or the new data file is in place, and "end" at any time.
-enum class Stage { Started, Identified, Placed, Assumed, Touching, Fitted, Written, Begun, Ended };
+// confirmed or the new data file is in place, and then "again" (back to
+// Placed: the same panel and monitor, calibrated once more); "end" at any
+// time.
+enum class Stage {
+    Started,
+    Identified,
+    Placed,
+    Assumed,
+    Touching,
+    Fitted,
+    Written,
+    Begun,
+    Refused,
+    Ended
+};
 
 // Whether `kind` may come at `stage`; the stage after it, or, where it may
 // not, what was to come instead ("panel", "write", ...).

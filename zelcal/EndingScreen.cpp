@@ -18,8 +18,7 @@ long MillisecondsNow() {
 
 } // namespace
 
-void ShowEnding(Display *d, const ScreenArea &area, const char *title, const char *reason,
-                int seconds) {
+EndingChoice ShowEnding(Display *d, const ScreenArea &area, const EndingWords &words, int seconds) {
     Screen *screen = ScreenOfDisplay(d, 0);
     const Window w = XCreateSimpleWindow(d, screen->root, 0, 0, screen->width, screen->height, 0,
                                          screen->black_pixel, screen->white_pixel);
@@ -39,13 +38,21 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
     }
     XMapRaised(d, w);
     EndingPicture picture;
-    PrepareEnding(d, area, title, reason, picture);
+    PrepareEnding(d, area, words, picture);
     TextCanvas canvas = OpenTextCanvas(d, w);
+    GC gc = XCreateGC(d, w, 0, nullptr);
     const auto draw = [&] {
         XClearWindow(d, w);
-        DrawEnding(canvas, picture);
+        DrawEnding(canvas, picture, w, gc);
         XFlush(d);
     };
+    const EndingLayout &layout = picture.layout;
+    const auto onAgain = [&](double x, double y) {
+        return layout.againWidth > 0 && x >= layout.againX &&
+               x <= layout.againX + layout.againWidth && y >= layout.againY &&
+               y <= layout.againY + layout.againHeight;
+    };
+    EndingChoice choice = EndingChoice::Closed;
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
     draw();
@@ -56,9 +63,17 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
             XNextEvent(d, &e);
             if (e.type == Expose && e.xexpose.count == 0)
                 draw();
-            done = e.type == KeyPress || e.type == ButtonRelease ||
-                   (e.type == GenericEvent && e.xcookie.extension == xinput &&
-                    e.xcookie.evtype == XI_ButtonRelease);
+            if (e.type == ButtonRelease && onAgain(e.xbutton.x, e.xbutton.y))
+                choice = EndingChoice::Again;
+            if (e.type == GenericEvent && e.xcookie.extension == xinput &&
+                e.xcookie.evtype == XI_ButtonRelease && XGetEventData(d, &e.xcookie)) {
+                const auto *touch = static_cast<const XIDeviceEvent *>(e.xcookie.data);
+                if (onAgain(touch->event_x, touch->event_y))
+                    choice = EndingChoice::Again;
+                XFreeEventData(d, &e.xcookie);
+                done = true;
+            }
+            done = done || e.type == KeyPress || e.type == ButtonRelease;
         }
         const long left = end - MillisecondsNow();
         if (done || left <= 0)
@@ -70,6 +85,8 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
     // The text's picture goes before its window does.
     CloseTextCanvas(canvas);
     FreeEnding(picture);
+    XFreeGC(d, gc);
     XDestroyWindow(d, w);
     XSync(d, False);
+    return choice;
 }

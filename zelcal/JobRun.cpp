@@ -1,6 +1,7 @@
 #include "JobRun.h"
 
 #include "EndingScreen.h"
+#include "EndingWords.h"
 #include "MatrixGuard.h"
 #include "apply/XErrorCatch.h"
 #include "confirm/KWinCalibration.h"
@@ -78,7 +79,34 @@ bool RestoreMatrix(ApplyProblem &problem) {
     ReleaseMatrixGuard(run.guard);
     Say("%s", text);
     std::fflush(stderr);
-    if (run.d && title)
-        ShowEnding(run.d, run.area, title, text, 5);
+    if (run.d && title) {
+        char sentence[8192];
+        AsSentence(text, sentence, sizeof sentence);
+        const EndingWords words{title, run.plain.reason ? run.plain.reason : sentence,
+                                run.plain.reason ? run.plain.advice : "", nullptr};
+        ShowEnding(run.d, run.area, words, 5);
+    }
     std::exit(Failed);
+}
+
+bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
+    char text[8192];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    ApplyProblem problem;
+    char kwin[2048];
+    if (!plain.tryAgain || !run.d || !RestoreMatrix(problem) ||
+        !PutKWinCalibrationBack(kwin, sizeof kwin)) {
+        run.plain = plain;
+        Stop(Back, "%s", text);
+    }
+    Say("%s", text);
+    std::fflush(stderr);
+    // Long enough to read, and to find the place to try again.
+    const EndingWords words{Back, plain.reason, plain.advice, TryAgainWords};
+    if (ShowEnding(run.d, run.area, words, 30) == EndingChoice::Again)
+        return true;
+    End(Failed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EndingWords.h"
 #include "HelperLink.h"
 #include "PanelFinding.h"
 #include "calib/DataFileText.h"
@@ -24,6 +25,7 @@ struct Run {
     bool recovered;          // the root part put back a check that ended early
     bool hasRecoveredMatrix; // and that check found the panel with this matrix
     float recoveredMatrix[9];
+    PlainWords plain; // what an ending says on the screen, where set: else its line
     PanelIdentity panel;
     const PanelProfile *profile;
     ApplyOptions options;
@@ -51,3 +53,11 @@ extern const char *const NotKept; // the root part gone: what it wrote, its guar
 // says so.
 [[noreturn]] __attribute__((format(printf, 2, 3))) void Stop(const char *title, const char *format,
                                                              ...);
+
+// The line, on standard error, after a calibration that kept nothing, with
+// everything back as it was (the root part has refused it); on the screen,
+// `plain`'s words and, where it offers one, the place to touch to try again
+// at once, with the same root part and no second password. True where the
+// user touched it; else the run ends with status 1.
+__attribute__((format(printf, 2, 3))) bool EndOrTryAgain(const PlainWords &plain,
+                                                         const char *format, ...);

@@ -77,7 +77,7 @@ void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
 
 } // namespace
 
-[[noreturn]] void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug) {
+void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug) {
     CheckSetup setup{};
     setup.area = run.monitor.place.area;
     CheckTargets(setup.area, setup.targets);
@@ -95,16 +95,28 @@ void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
         if (run.options.udev && outcome.kind == CheckOutcome::Missed)
             CompositorsOwn(calibration, own, sizeof own);
         const char *said = Asked(StepKind::Refuse, answer, sizeof answer);
-        Stop(Back, "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
-             said[0] ? "; " : "", said);
+        EndOrTryAgain(CheckEndingWords(outcome.kind),
+                      "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
+                      said[0] ? "; " : "", said);
+        return;
     }
-    const char *said = Asked(StepKind::Keep, answer, sizeof answer);
+    // The root part keeps only what the panel itself reported at the
+    // crosses; where it did not, it has put the previous calibration back.
+    const char *said = "";
+    if (!Tried(StepKind::Keep, answer, sizeof answer, said)) {
+        char refused[8192];
+        std::snprintf(refused, sizeof refused, "%s", said);
+        const char *back = Asked(StepKind::Refuse, answer, sizeof answer);
+        EndOrTryAgain(UnwitnessedWords(), "%s%s%s", refused, back[0] ? "; " : "", back);
+        return;
+    }
     KeepKWinCalibration();
     // The panel's matrix is the kept calibration's now, whatever follows.
     run.matrixChanged = false;
     ReleaseMatrixGuard(run.guard);
-    std::printf("%s: kept the new calibration: %s; %s%s%s\n", Me, why, said, kwin[0] ? "; " : "",
-                kwin);
+    const char *lay = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
+    std::printf("%s: kept the new calibration: %s%s%s; %s%s%s\n", Me, why, lay[0] ? "; " : "", lay,
+                said, kwin[0] ? "; " : "", kwin);
     if (options.autostart && run.options.udev) {
         std::printf("%s: under a Wayland compositor the rule itself keeps the calibration applied; "
                     "no watcher is started\n",
@@ -119,10 +131,11 @@ void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
     std::fflush(stdout);
     // A panel that lay otherwise than its screen is worth a word: the next
     // one like it is known for what it is.
-    const char *axes = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
-    char kept[8192];
-    std::snprintf(kept, sizeof kept, "%s%s%s; %s", axes,
-                  axes[0] ? ", and the new calibration puts that right; " : "", why, said);
-    ShowEnding(run.d, run.area, Kept, kept, 5);
+    char kept[1024];
+    AsSentence(lay, kept, sizeof kept);
+    std::snprintf(kept + std::strlen(kept), sizeof kept - std::strlen(kept), "%s%s",
+                  lay[0] ? " The new calibration puts that right. " : "",
+                  "Touches now land where you touch.");
+    ShowEnding(run.d, run.area, {Kept, kept, "", nullptr}, 5);
     End(Applied);
 }

@@ -32,6 +32,23 @@ const char *Asked(const Step &step, char *answer, std::size_t size) {
     return answer[2] ? answer + 3 : answer + 2;
 }
 
+bool Tried(StepKind kind, char *answer, std::size_t size, const char *&said) {
+    Step step{};
+    step.kind = kind;
+    char line[StepLineMax + 1];
+    FormatStep(step, line, sizeof line);
+    if (!Send(run.helper, line, answer, size))
+        Stop(NotKept,
+             "the part of zelcal that runs as root ended unasked; the calibration last confirmed "
+             "comes back");
+    if (std::strncmp(answer, "fail ", 5) == 0) {
+        said = answer + 5;
+        return false;
+    }
+    said = answer[2] ? answer + 3 : answer + 2;
+    return true;
+}
+
 const char *Asked(StepKind kind, char *answer, std::size_t size) {
     Step step{};
     step.kind = kind;

@@ -13,6 +13,11 @@
 const char *Asked(const Step &step, char *answer, std::size_t size);
 const char *Asked(StepKind kind, char *answer, std::size_t size);
 
+// The same, but a "fail" answer is given back rather than ending the run:
+// true, with the answer's words after "ok " in `said`, or false, with the
+// reason after "fail ".
+bool Tried(StepKind kind, char *answer, std::size_t size, const char *&said);
+
 // polkit asked, once; where the root part cannot start, the run stops,
 // naming the by-hand way where no polkit could ask.
 void StartRootPart();

@@ -93,46 +93,53 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     char answer[4096];
-    Step assume{};
-    assume.kind = StepKind::Assume;
-    assume.matrixId = !run.options.udev && run.panel.hasMatrix ? run.panel.id : -1;
-    std::memcpy(assume.matrix, run.panel.matrix, sizeof assume.matrix);
-    SayReplug(Asked(assume, answer, sizeof answer));
-    Step write{};
-    write.kind = StepKind::Write;
-    Calibration calibration;
-    if (run.profile->wholeMap) {
-        // The root part reads the touches from the panel itself and fits
-        // the map: nothing is measured through the mapping in effect.
-        const MapNumbers map = CalibrateWholeMap();
-        write.wholeMap = true;
-        calibration = MapCalibrationOf(map);
-    } else {
-        SetMatrix(run.confirmed);
-        const CalibData written = Calibrate();
-        write.range = RangeOf(written);
-        write.flag = written[4];
-        calibration = CalibrationOf(written);
+    // Once more from here, with the same root part, where an ending's
+    // touch asks to try again.
+    for (;; Asked(StepKind::Again, answer, sizeof answer)) {
+        Step assume{};
+        assume.kind = StepKind::Assume;
+        assume.matrixId = !run.options.udev && run.panel.hasMatrix ? run.panel.id : -1;
+        std::memcpy(assume.matrix, run.panel.matrix, sizeof assume.matrix);
+        SayReplug(Asked(assume, answer, sizeof answer));
+        Step write{};
+        write.kind = StepKind::Write;
+        Calibration calibration;
+        if (run.profile->wholeMap) {
+            // The root part reads the touches from the panel itself and
+            // fits the map: nothing is measured through the mapping in
+            // effect.
+            MapNumbers map{};
+            if (!CalibrateWholeMap(map))
+                continue;
+            write.wholeMap = true;
+            calibration = MapCalibrationOf(map);
+        } else {
+            SetMatrix(run.confirmed);
+            const CalibData written = Calibrate();
+            write.range = RangeOf(written);
+            write.flag = written[4];
+            calibration = CalibrationOf(written);
+        }
+        Asked(write, answer, sizeof answer);
+        Step begin{};
+        begin.kind = StepKind::Begin;
+        begin.checkSeconds = options.apply.checkSeconds;
+        const char *begun = Asked(begin, answer, sizeof answer);
+        const bool replug = std::strcmp(begun, "1") == 0;
+        SayReplug(begun);
+        if (run.options.udev) {
+            // Where the panel is calibrated, for the calibration programs on
+            // Xwayland to calibrate there too.
+            ServerSurvey survey{};
+            SurveyRequest request;
+            request.program = run.profile->programName;
+            SurveyServer(run.d, request, survey);
+            if (MonitorToRecord(survey.layout, run.options, run.monitor.place))
+                WriteMonitorRecord(run.d, survey.monitorRecord, run.monitor.place.name);
+            FreeServerSurvey(survey);
+            XSync(run.d, False);
+        }
+        SetMatrixFor(calibration);
+        Check(options, calibration, replug);
     }
-    Asked(write, answer, sizeof answer);
-    Step begin{};
-    begin.kind = StepKind::Begin;
-    begin.checkSeconds = options.apply.checkSeconds;
-    const char *begun = Asked(begin, answer, sizeof answer);
-    const bool replug = std::strcmp(begun, "1") == 0;
-    SayReplug(begun);
-    if (run.options.udev) {
-        // Where the panel is calibrated, for the calibration programs on
-        // Xwayland to calibrate there too.
-        ServerSurvey survey{};
-        SurveyRequest request;
-        request.program = run.profile->programName;
-        SurveyServer(run.d, request, survey);
-        if (MonitorToRecord(survey.layout, run.options, run.monitor.place))
-            WriteMonitorRecord(run.d, survey.monitorRecord, run.monitor.place.name);
-        FreeServerSurvey(survey);
-        XSync(run.d, False);
-    }
-    SetMatrixFor(calibration);
-    Check(options, calibration, replug);
 }

@@ -54,25 +54,26 @@ bool Fitted(const char *answer, MapNumbers &map) {
 }
 
 // The e key, or the time ran out: the touch asked for is answered first,
-// then the previous calibration stays.
-[[noreturn]] void StopTouching(MapScreen &screen, Stopped why) {
+// then the previous calibration stays. Returns only where the user will
+// try again.
+void StopTouching(MapScreen &screen, Stopped why) {
     CloseMapScreen(screen);
     // Two answers come: the touch step's, which the refusal ends, and the
     // refusal's.
     char answer[4096];
     if (SendOnly(run.helper, "refuse") && ReadAnswer(run.helper.out, answer, sizeof answer))
         ReadAnswer(run.helper.out, answer, sizeof answer);
-    Stop(Stays,
-         why == Stopped::Key ? "the calibration was cancelled with the e key: the "
-                               "calibration in effect stays as it was"
-                             : "no touch came for %d seconds: the calibration in effect "
-                               "stays as it was",
-         MapTouchSeconds);
+    if (why == Stopped::Key)
+        Stop(Stays, "the calibration was cancelled with the e key: the calibration in effect "
+                    "stays as it was");
+    EndOrTryAgain(NoTouchWords(),
+                  "no touch came for %d seconds: the calibration in effect stays as it was",
+                  MapTouchSeconds);
 }
 
 } // namespace
 
-MapNumbers CalibrateWholeMap() {
+bool CalibrateWholeMap(MapNumbers &fitted) {
     MapScreen screen = OpenMapScreen(run.d, run.monitor.place.area);
     int target = 0;
     TargetWhy why = TargetWhy::Next;
@@ -99,8 +100,11 @@ MapNumbers CalibrateWholeMap() {
         const long left = end - MonotonicMs();
         if (stopped == Stopped::No && left <= 0)
             stopped = Stopped::TimeRanOut;
-        if (stopped != Stopped::No)
+        if (stopped != Stopped::No) {
+            // It returns only where the user will try again.
             StopTouching(screen, stopped);
+            return false;
+        }
         if (SecondsShown(left) != shown) {
             shown = SecondsShown(left);
             DrawMapTarget(screen, target, why, left, Total);
@@ -121,18 +125,23 @@ MapNumbers CalibrateWholeMap() {
             Stop(NotKept, "the part of zelcal that runs as root ended unasked; the calibration "
                           "last confirmed comes back");
         }
-        MapNumbers map{};
-        if (Fitted(answer, map)) {
+        if (Fitted(answer, fitted)) {
             CloseMapScreen(screen);
-            return map;
+            return true;
         }
         if (!NextTarget(answer, target, why)) {
             CloseMapScreen(screen);
-            Stop(Stays, "%s",
-                 std::strncmp(answer, "fail ", 5) == 0 ? answer + 5
-                                                       : "the part of zelcal that "
-                                                         "runs as root answered "
-                                                         "what no touch step can");
+            if (std::strncmp(answer, "fail the touches did not agree", 30) != 0)
+                Stop(Stays, "%s",
+                     std::strncmp(answer, "fail ", 5) == 0 ? answer + 5
+                                                           : "the part of zelcal that runs as root "
+                                                             "answered what no touch step can");
+            char refused[4096];
+            std::snprintf(refused, sizeof refused, "%s", answer + 5);
+            Asked(StepKind::Refuse, answer, sizeof answer);
+            EndOrTryAgain(DisagreeingWords(), "%s: the calibration in effect stays as it was",
+                          refused);
+            return false;
         }
         end = MonotonicMs() + Total;
         shown = MapTouchSeconds;

@@ -9,8 +9,10 @@ constexpr int MapTouchSeconds = 30;
 
 // The calibration of the whole map, on zelcal's own screen: the targets one
 // at a time, where the root part's answers to its touch steps say, for the
-// root part reads each touch from the panel itself and fits the map. The
-// map fitted, in the area's normalised coordinates after the monitor's
-// turn; the e key, the time running out, or a touch step refused stops the
-// run with everything as it was.
-MapNumbers CalibrateWholeMap();
+// root part reads each touch from the panel itself and fits the map. True,
+// with the map fitted in `map` (in the area's normalised coordinates after
+// the monitor's turn). The e key, or a touch step refused, stops the run
+// with everything as it was; the time running out, or touches that never
+// agree, offer to try again: false where the user took it, the root part
+// back where a calibration starts ("again" is the caller's to send).
+bool CalibrateWholeMap(MapNumbers &map);

@@ -4,6 +4,10 @@
 
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::string &title,
                            const std::string &reason) {
+    return ExpectedEnding(dpy, area, EndingWords{title.c_str(), reason.c_str(), "", nullptr});
+}
+
+ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const EndingWords &words) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
     const int W = screen->width, H = screen->height;
     Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
@@ -11,9 +15,9 @@ ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::stri
     XSetForeground(dpy, gc, screen->white_pixel);
     XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
     EndingPicture picture;
-    PrepareEnding(dpy, area, title.c_str(), reason.c_str(), picture);
+    PrepareEnding(dpy, area, words, picture);
     TextCanvas text = OpenTextCanvas(dpy, canvas);
-    DrawEnding(text, picture);
+    DrawEnding(text, picture, canvas, gc);
     CloseTextCanvas(text);
     FreeEnding(picture);
     ScreenImage image;
@@ -29,4 +33,16 @@ ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::stri
     XFreeGC(dpy, gc);
     XFreePixmap(dpy, canvas);
     return image;
+}
+
+bool TryAgainPlace(Display *dpy, const ScreenArea &area, const EndingWords &words, double &x,
+                   double &y) {
+    EndingPicture picture;
+    PrepareEnding(dpy, area, words, picture);
+    const EndingLayout &layout = picture.layout;
+    x = layout.againX + layout.againWidth / 2.0;
+    y = layout.againY + layout.againHeight / 2.0;
+    const bool offered = layout.againWidth > 0;
+    FreeEnding(picture);
+    return offered;
 }

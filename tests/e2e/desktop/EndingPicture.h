@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/EndingLayout.h"
 #include "harness/ScreenImage.h"
 #include "layout/ScreenArea.h"
 
@@ -13,3 +14,12 @@
 // (ScreenTextTest).
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::string &title,
                            const std::string &reason);
+
+// The same of any ending's words: what to do next, and the place to touch
+// to try again where it offers one.
+ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const EndingWords &words);
+
+// Where the middle of the place to touch to try again is on that ending,
+// in the screen's pixels; false where it offers none.
+bool TryAgainPlace(Display *dpy, const ScreenArea &area, const EndingWords &words, double &x,
+                   double &y);

@@ -10,6 +10,7 @@
 #include "harness/ScreenImage.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
+#include "zelcal/EndingWords.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
@@ -646,13 +647,25 @@ TEST_P(ZelcalEndingShownTest, TheEndingIsShownUntilDismissed) {
             return;
         TouchTheCrosses();
     }
-    const std::string reason = LastLine(c.scene == Scene::Kept);
-    EXPECT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, c.title, reason),
+    const std::string line = LastLine(c.scene == Scene::Kept);
+    // On the screen, the line as a sentence; a check missed or a
+    // calibration kept in words with no figures, and a way to try again.
+    char sentence[8192];
+    AsSentence(line.c_str(), sentence, sizeof sentence);
+    const PlainWords missed = CheckEndingWords(CheckOutcome::Missed);
+    const EndingWords words =
+        c.scene == Scene::MissedCheck
+            ? EndingWords{c.title, missed.reason, missed.advice, TryAgainWords}
+        : c.scene == Scene::Kept
+            ? EndingWords{c.title, "Touches now land where you touch.", "", nullptr}
+            : EndingWords{c.title, sentence, "", nullptr};
+    EXPECT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, words),
                               std::string("zelcal-ending-") + std::to_string(int(c.scene))))
         << Said();
-    // Dismissed by a touch where there is a panel, else by a key.
+    // Dismissed by a touch where there is a panel, else by a key; away from
+    // the place to try again.
     if (panel)
-        Tap(*panel, RawX(range, 512, Whole, 1023), RawY(range, 384, Whole, 1023));
+        Tap(*panel, RawX(range, 40, Whole, 1023), RawY(range, 740, Whole, 1023));
     else
         TapKey(dpy, XK_space);
     XSync(dpy, False);
@@ -695,6 +708,44 @@ TEST_F(ZelcalOnXTest, PolkitLoadsTheRuleAndStillAsksOutsideAnActiveLocalSession)
         EXPECT_EQ(PkcheckAs(name),
                   "status 2\nAuthorization requires authentication and -u wasn't passed.\n")
             << name;
+}
+
+// A check that kept nothing offers to try again, in words without figures:
+// a touch there runs the calibration once more through the same root part,
+// with no second password, and this time it is kept; a touch elsewhere
+// closes the ending, the previous calibration in effect.
+TEST_F(ZelcalOnXTest, ATouchTriesAgainWithoutASecondPassword) {
+    Ready(Panel(4095), PROFILE_12BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    CalibrateAndWaitForCheck(PROFILE_12BIT, 42);
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    const PlainWords missed = CheckEndingWords(CheckOutcome::Missed);
+    const EndingWords words{"The previous calibration is back", missed.reason, missed.advice,
+                            TryAgainWords};
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, words), "zelcal-try-again"))
+        << Said();
+    EXPECT_EQ(StandardError(zelcal).rfind("zelcal: put the previous calibration back: the touch "
+                                          "on the first cross landed ",
+                                          0),
+              0u)
+        << Said();
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcal.pending"));
+    double x, y;
+    ASSERT_TRUE(TryAgainPlace(dpy, Whole, words, x, y));
+    const auto [rx, ry] = RawOf(truth, x, y, Whole, panel->model.maxX, panel->model.maxY);
+    Tap(*panel, rx, ry);
+    CalibrateAndWaitForCheck(PROFILE_12BIT);
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    EXPECT_EQ(End().status, 0) << Said();
+    EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
+    EXPECT_TRUE(Exists(SandboxPath("xorg.conf.d") + "/99-zelcal.conf"));
+    EXPECT_LE(WorstLandingOnGrid(*panel, truth, Whole, "kept, tried again"), CalibratedBound);
 }
 
 // The rule lets in an administrator at the machine alone: in a session

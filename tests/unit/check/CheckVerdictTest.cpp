@@ -158,10 +158,10 @@ TEST_P(OutcomeTextTest, SaysWhy) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Outcomes, OutcomeTextTest, ::testing::Values(
-    Said{{CheckOutcome::Missed, 29, 12, 1, }, "the touch on the second cross landed 31 px from it (29 right, 12 down; 9 at most)"},
-    Said{{CheckOutcome::Missed, -3, -40, 0}, "the touch on the first cross landed 40 px from it (3 left, 40 up; 9 at most)"},
-    Said{{CheckOutcome::Missed, 0, 12, 3}, "the touch on the fourth cross landed 12 px from it (0 right, 12 down; 9 at most)"},
-    Said{{CheckOutcome::Kept, 1.2, -0.5, 1}, "each touch landed within 2 px of its cross (9 at most)"},
+    Said{{CheckOutcome::Missed, 29, 12, 1, }, "the touch on the second cross landed 31 px from it (29 right, 12 down), more than the 9 px a touch may be"},
+    Said{{CheckOutcome::Missed, -3, -40, 0}, "the touch on the first cross landed 40 px from it (3 left, 40 up), more than the 9 px a touch may be"},
+    Said{{CheckOutcome::Missed, 0, 12, 3}, "the touch on the fourth cross landed 12 px from it (0 right, 12 down), more than the 9 px a touch may be"},
+    Said{{CheckOutcome::Kept, 1.2, -0.5, 1}, "each touch landed within 2 px of its cross"},
     Said{{CheckOutcome::TimeRanOut, 0, 0, 1}, "no touch came before the time ran out"}));
 // clang-format on
 

@@ -70,7 +70,7 @@ TEST(EndingLayoutTest, CentredOnTheAreaTheCueAtItsFootAndAllOfItInside) {
     // clang-format on
     for (const Laid &c : cases) {
         EndingLayout layout;
-        LayOutEnding(c.area, c.pixels, Title, c.reason, Measure, layout);
+        LayOutEnding(c.area, c.pixels, {Title, c.reason, "", nullptr}, Measure, layout);
         ASSERT_GE(layout.count, 2) << c.what;
         EXPECT_EQ(layout.pixels, c.expectedPixels) << c.what;
         const PlacedLine &cue = layout.lines[layout.count - 1];

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, StepLineTest, ::testing::Values(
     Line{"begin 15 15", false},
     Line{"keep", true},
     Line{"refuse", true},
+    Line{"again", true},
+    Line{"again now", false},
     Line{"end", true},
     Line{"keep now", false},
     Line{"keep ", false},
@@ -248,6 +250,11 @@ TEST(StepOrder, EachStepComesInItsTurn) {
         {Stage::Begun, StepKind::Refuse, true, ""},
         {Stage::Ended, StepKind::Refuse, false, "end"},
         {Stage::Ended, StepKind::Keep, false, "end"},
+        {Stage::Ended, StepKind::Again, false, "end"},
+        {Stage::Begun, StepKind::Again, false, "keep"},
+        {Stage::Refused, StepKind::Again, true, ""},
+        {Stage::Refused, StepKind::Keep, false, "again"},
+        {Stage::Refused, StepKind::Refuse, false, "again"},
         {Stage::Written, StepKind::End, true, ""},
     };
     for (const auto &c : cases) {

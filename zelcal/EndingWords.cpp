@@ -1,0 +1,60 @@
+#include "EndingWords.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+const char *const TryAgainWords = "Touch here to try again";
+
+PlainWords CheckEndingWords(CheckOutcome::Kind kind) {
+    switch (kind) {
+    case CheckOutcome::Missed:
+        return {"A touch at the check landed too far from its cross, so the new calibration was "
+                "not kept.",
+                "Try again, and touch each cross at its very centre.", true};
+    case CheckOutcome::TimeRanOut:
+        return {"No touch came at the check in time, so the new calibration was not kept.",
+                "Try again, and touch each cross as it shows.", true};
+    case CheckOutcome::Cancelled:
+        return {"The check was stopped with the e key.", "", false};
+    case CheckOutcome::Covered:
+        return {"Another program's window came over the check.",
+                "Close that window, then calibrate again.", false};
+    case CheckOutcome::PanelGone:
+        return {"The touch panel went away during the check.",
+                "Plug it in again, then calibrate again.", false};
+    case CheckOutcome::Ended:
+    case CheckOutcome::Kept:
+        break;
+    }
+    return {"The check was stopped.", "", false};
+}
+
+PlainWords UnwitnessedWords() {
+    return {"The touch panel itself did not report those touches at the crosses, so the new "
+            "calibration was not kept.",
+            "Try again, and touch each cross on the touch panel itself.", true};
+}
+
+PlainWords NoTouchWords() {
+    return {"No touch came for a while, so the calibration stopped.",
+            "Try again when you are ready, and touch each cross as it shows.", true};
+}
+
+PlainWords DisagreeingWords() {
+    return {"The touches did not agree with one another, however often a cross was asked for "
+            "again.",
+            "Try again, and touch each cross at its centre, with one finger.", true};
+}
+
+void AsSentence(const char *line, char *text, std::size_t size) {
+    std::snprintf(text, size, "%s", line);
+    if (!text[0])
+        return;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    const std::size_t length = std::strlen(text);
+    if (text[length - 1] != '.' && length + 1 < size) {
+        text[length] = '.';
+        text[length + 1] = '\0';
+    }
+}
