@@ -5,6 +5,7 @@
 #include "MatrixGuard.h"
 #include "apply/XErrorCatch.h"
 #include "confirm/KWinCalibration.h"
+#include "job/GuardProcess.h"
 #include "job/Messages.h"
 
 #include <cstdarg>
@@ -61,6 +62,7 @@ bool RestoreMatrix(ApplyProblem &problem) {
     // KDE's touch settings too, where the check changed them.
     char kwin[2048];
     const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
+    ReleaseGuard(run.kwinGuard);
     if (kwin[0]) {
         const std::size_t used = std::strlen(text);
         std::snprintf(text + used, sizeof text - used, "; %s", kwin);
@@ -97,8 +99,9 @@ bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
     va_end(arguments);
     ApplyProblem problem;
     char kwin[2048];
-    if (!plain.tryAgain || !run.d || !RestoreMatrix(problem) ||
-        !PutKWinCalibrationBack(kwin, sizeof kwin)) {
+    const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
+    ReleaseGuard(run.kwinGuard);
+    if (!plain.tryAgain || !run.d || !RestoreMatrix(problem) || !kwinBack) {
         run.plain = plain;
         Stop(Back, "%s", text);
     }

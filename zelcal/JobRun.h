@@ -21,6 +21,7 @@ struct Run {
     HelperLink helper;
     int lock;
     int guard;               // the matrix's, on X
+    int kwinGuard;           // KDE's settings', while the check has changed them
     bool matrixChanged;      // zelcal set the panel's matrix, on X
     bool recovered;          // the root part put back a check that ended early
     bool hasRecoveredMatrix; // and that check found the panel with this matrix

@@ -9,6 +9,7 @@
 #include "confirm/CompositorOverride.h"
 #include "confirm/KWinCalibration.h"
 #include "fit/PanelAxes.h"
+#include "job/GuardProcess.h"
 #include "job/Messages.h"
 #include "job/SessionCompositor.h"
 #include "mapping/LibinputMatrixText.h"
@@ -75,6 +76,13 @@ void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
         std::snprintf(said, size, "%s", why);
 }
 
+// zelcal went before the check ended: KDE's settings as they were.
+void PutKWinBackOnItsEnd(bool released, const void *) {
+    char said[2048];
+    if (!released)
+        PutKWinCalibrationBack(said, sizeof said);
+}
+
 } // namespace
 
 void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug) {
@@ -86,6 +94,10 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     setup.replugExpected = replug;
     char kwin[2048];
     PutInKWin(calibration, kwin, sizeof kwin);
+    // A guard of its own, made after the change, which it knows of: a zelcal
+    // killed outright during the check leaves KDE's settings as they were.
+    if (kwin[0] && std::strncmp(kwin, "KDE's touch settings left", 25) != 0)
+        run.kwinGuard = StartGuard(run.lock, PutKWinBackOnItsEnd, nullptr);
     const CheckOutcome outcome = RunTouchCheck(run.d, setup);
     char answer[8192];
     char why[256];
@@ -111,6 +123,7 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
         return;
     }
     KeepKWinCalibration();
+    ReleaseGuard(run.kwinGuard);
     // The panel's matrix is the kept calibration's now, whatever follows.
     run.matrixChanged = false;
     ReleaseMatrixGuard(run.guard);

@@ -46,6 +46,7 @@ void FindArea() {
 void CalibrateFromStartToFinish(ZelcalOptions options) {
     run.lock = -1;
     run.guard = -1;
+    run.kwinGuard = -1;
     run.matrixChanged = false;
     run.recovered = false;
     run.options = options.apply;
