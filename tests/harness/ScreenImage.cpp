@@ -49,6 +49,17 @@ ScreenImage CaptureScreen(Display *dpy) {
     return ReadBack(dpy, RootWindow(dpy, 0), W, H);
 }
 
+ScreenImage CaptureWindow(Display *dpy, Window window) {
+    int W, H;
+    ScreenSize(dpy, W, H);
+    // A window gone is no end of the tests: its picture is empty.
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const ScreenImage image = ReadBack(dpy, window, W, H);
+    XSync(dpy, False);
+    XSetErrorHandler(before);
+    return image;
+}
+
 ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
                            const ExpectedCross &cross) {
     int W, H;
@@ -149,16 +160,10 @@ bool WritePng(const ScreenImage &image, const std::string &path) {
 
 std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window,
                                                          std::chrono::milliseconds limit) {
-    int W, H;
-    ScreenSize(dpy, W, H);
     std::optional<std::pair<double, double>> found;
     WaitFor(
         [&] {
-            // A window gone is no end of the tests: its picture is empty.
-            XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-            const ScreenImage image = ReadBack(dpy, window, W, H);
-            XSync(dpy, False);
-            XSetErrorHandler(before);
+            const ScreenImage image = CaptureWindow(dpy, window);
             double sumX = 0, sumY = 0, count = 0;
             for (int y = 0; y < image.height; ++y)
                 for (int x = 0; x < image.width; ++x)

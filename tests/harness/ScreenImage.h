@@ -17,6 +17,10 @@ struct ScreenImage {
 
 ScreenImage CaptureScreen(Display *dpy);
 
+// What a window of the screen's size at its origin shows now; empty where
+// it is gone.
+ScreenImage CaptureWindow(Display *dpy, Window window);
+
 // The two arms of a cross, as end points.
 struct ExpectedCross {
     int horizontalX1, horizontalX2, horizontalY;
