@@ -1,6 +1,8 @@
 #include "CompositorQueries.h"
 
 #include "CompositorSettings.h"
+#include "ProgramOutput.h"
+#include "SwaySession.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,51 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A program of the system's, by name: none found in a folder a user may
-// put things in first.
-bool SystemProgram(const char *name, char *path, std::size_t size) {
-    for (const char *folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        std::snprintf(path, size, "%s/%s", folder, name);
-        if (access(path, X_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
-// What a program printed, its standard error and input closed; false where
-// it could not run or did not end well.
-bool Output(const char *path, const char *const *arguments, char *out, std::size_t size) {
-    int pipes[2];
-    if (size == 0 || pipe2(pipes, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const bool started = posix_spawn(&pid, path, &actions, nullptr,
-                                     const_cast<char *const *>(arguments), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipes[1]);
-    std::size_t used = 0;
-    for (ssize_t got; started && used + 1 < size; used += static_cast<std::size_t>(got)) {
-        got = read(pipes[0], out + used, size - 1 - used);
-        if (got < 0 && errno == EINTR) {
-            got = 0;
-            continue;
-        }
-        if (got <= 0)
-            break;
-    }
-    out[used] = '\0';
-    close(pipes[0]);
-    int status = 0;
-    while (started && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A configuration file's text, whole, at most `size` - 1 bytes; false
 // where it cannot be read.
@@ -100,31 +57,11 @@ char configuration[1 << 18];
 } // namespace
 
 bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]) {
-    const char *socket = std::getenv("SWAYSOCK");
-    char path[256];
-    if (!socket || !*socket || !SystemProgram("swaymsg", path, sizeof path))
+    SwayTouchInput input;
+    if (!SwaysTouchInput(panel.name, input) || !input.hasMatrix)
         return false;
-    const char *arguments[] = {"swaymsg", "-s", socket, "-r", "-t", "get_inputs", nullptr};
-    static char inputs[1 << 16];
-    if (!Output(path, arguments, inputs, sizeof inputs))
-        return false;
-    // Not a JSON reader: the device's name, as a value, and the first
-    // calibration matrix after it, within the same device's record.
-    char name[600];
-    std::snprintf(name, sizeof name, "\"name\": \"%s\"", panel.name);
-    const char *at = std::strstr(inputs, name);
-    if (!at)
-        return false;
-    const char *next = std::strstr(at + 1, "\"identifier\"");
-    const char *found = std::strstr(at, "\"calibration_matrix\"");
-    if (!found || (next && found > next))
-        return false;
-    const char *close = std::strchr(found, ']');
-    if (!close)
-        return false;
-    char list[512];
-    std::snprintf(list, sizeof list, "%.*s", static_cast<int>(close - found), found + 20);
-    return SixNumbers(list, matrix);
+    std::memcpy(matrix, input.matrix, sizeof matrix);
+    return true;
 }
 
 bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefault)[6]) {
