@@ -3,6 +3,7 @@
 #include "MessageFont.h"
 #include "TouchSources.h"
 #include "settings/MessageSettings.h"
+#include "text/TextWrap.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -32,7 +33,13 @@ struct Check {
     int target; // the cross shown now
     int secondsLeft;
     TouchSources sources;
+    const char *notice; // shown until the panel has gone and come back
+    bool panelAway;
 };
+
+int TextWidth(const char *text, int length, void *font) {
+    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
+}
 
 unsigned long Pixel(Display *d, const char *name) {
     XColor exact{}, shown{};
@@ -55,6 +62,14 @@ void Redraw(Check &c) {
     char which[64];
     std::snprintf(which, sizeof which, "Cross %d of %d", c.target + 1, CheckTargetCount);
     XDrawString(c.d, c.w, c.gc, x, y + 3 * line, which, static_cast<int>(std::strlen(which)));
+    if (c.notice) {
+        char lines[8][WrappedLineSize];
+        const int count =
+            c.font ? WrapText(c.notice, a.width * 5 / 6, TextWidth, c.font, lines, 8) : 0;
+        for (int i = 0; i < count; ++i)
+            XDrawString(c.d, c.w, c.gc, x, y + (5 + i) * line, lines[i],
+                        static_cast<int>(std::strlen(lines[i])));
+    }
     const Target &target = c.setup.targets[c.target];
     const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
     // The ring a touch must land in, then the cross over it.
@@ -127,10 +142,18 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
             outcome.kind = touched.kind;
         }
     } else if (cookie->evtype == XI_HierarchyChanged) {
-        if (PanelGoneIn(c.d, c.sources, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
-            !c.setup.replugExpected) {
+        const bool gone =
+            PanelGoneIn(c.d, c.sources, *static_cast<const XIHierarchyEvent *>(cookie->data));
+        if (gone && !c.setup.replugExpected) {
             outcome = {CheckOutcome::PanelGone, 0, 0, c.target};
             ended = 1;
+        }
+        // Plugged in again, as asked: the words have done their work.
+        if (gone) {
+            c.panelAway = true;
+        } else if (c.panelAway && c.notice) {
+            c.notice = nullptr;
+            Redraw(c);
         }
     }
     XFreeEventData(c.d, cookie);
@@ -146,7 +169,17 @@ long MillisecondsNow() {
 } // namespace
 
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
-    Check c{d, setup, None, nullptr, nullptr, 0, 0, setup.seconds, {setup.panel, {}, 0}};
+    Check c{d,
+            setup,
+            None,
+            nullptr,
+            nullptr,
+            0,
+            0,
+            setup.seconds,
+            {setup.panel, {}, 0},
+            setup.notice,
+            false};
     int event, error;
     XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
     int major = 2, minor = 2;

@@ -1,5 +1,6 @@
 #include "JobRun.h"
 
+#include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
 #include "apply/XErrorCatch.h"
@@ -62,6 +63,14 @@ bool RestoreMatrix(ApplyProblem &problem) {
     if (!EndHelper(run.helper, said, sizeof said)) {
         const std::size_t used = std::strlen(text);
         std::snprintf(text + used, sizeof text - used, "; %s", said);
+        if (title)
+            title = NotAllBack;
+    }
+    // A matrix set in the compositor is set back too, once the files are.
+    char compositor[512];
+    if (!PutCompositorMatrixBack(compositor, sizeof compositor)) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "; %s", compositor);
         if (title)
             title = NotAllBack;
     }

@@ -1,6 +1,7 @@
 #include "KeepingCheck.h"
 
 #include "CalibrationRun.h"
+#include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
 #include "RootConversation.h"
@@ -21,10 +22,8 @@ namespace {
 // missed under it.
 void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     text[0] = '\0';
-    const TransformationMatrix matrix =
-        InPanelFrame(CalibrationOf(data).matrix, OrientationMatrix(run.monitor.rotation));
     char rule[LibinputMatrixSize];
-    if (!FormatLibinputMatrix(matrix, rule))
+    if (!RuleMatrixText(data, rule))
         return;
     // By its name: plugged in again, as the user may have, it has another
     // node.
@@ -45,6 +44,7 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     setup.seconds = options.apply.checkSeconds;
     setup.panel = run.options.udev ? -1 : run.panel.id;
     setup.replugExpected = replug;
+    setup.notice = replug ? ReplugWords : nullptr;
     const CheckOutcome outcome = RunTouchCheck(run.d, setup);
     char answer[8192];
     char why[256];
@@ -61,6 +61,7 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     // The panel's matrix is the kept calibration's now, whatever follows.
     run.matrixChanged = false;
     ReleaseMatrixGuard(run.guard);
+    KeepCompositorMatrix();
     std::printf("%s: kept the new calibration: %s; %s\n", Me, why, said);
     if (options.autostart && run.options.udev) {
         std::printf("%s: under a Wayland compositor the rule itself keeps the calibration applied; "

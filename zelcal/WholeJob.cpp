@@ -1,16 +1,17 @@
 #include "WholeJob.h"
 
 #include "CalibrationRun.h"
+#include "CompositorMatrix.h"
 #include "KeepingCheck.h"
 #include "MatrixGuard.h"
 #include "RootConversation.h"
 #include "SessionLock.h"
+#include "XwaylandMonitorRecord.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
 #include "confirm/OneShotCheck.h"
 #include "job/Messages.h"
-#include "mapping/MappingRecord.h"
 #include "mapping/ServerSurvey.h"
 #include "text/DisplayNotOpened.h"
 
@@ -88,30 +89,18 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         SetMatrix(run.confirmed);
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
+    NoteCompositorMatrix();
     char answer[4096];
-    SayReplug(Asked(StepKind::Assume, answer, sizeof answer));
+    ReplugFor(Asked(StepKind::Assume, answer, sizeof answer), run.confirmed);
     SetMatrix(run.confirmed);
+    RecordMonitorOnXwayland();
     const CalibData written = Calibrate();
     Step write{};
     write.kind = StepKind::Write;
     write.range = RangeOf(written);
     write.flag = written[4];
     Asked(write, answer, sizeof answer);
-    const char *begun = Asked(StepKind::Begin, answer, sizeof answer);
-    const bool replug = std::strcmp(begun, "1") == 0;
-    SayReplug(begun);
-    if (run.options.udev) {
-        // Where the panel is calibrated, for the calibration programs on
-        // Xwayland to calibrate there too.
-        ServerSurvey survey{};
-        SurveyRequest request;
-        request.program = run.profile->programName;
-        SurveyServer(run.d, request, survey);
-        if (MonitorToRecord(survey.layout, run.options, run.monitor.place))
-            WriteMonitorRecord(run.d, survey.monitorRecord, run.monitor.place.name);
-        FreeServerSurvey(survey);
-        XSync(run.d, False);
-    }
+    const bool replug = ReplugFor(Asked(StepKind::Begin, answer, sizeof answer), written);
     SetMatrix(written);
     Check(options, written, replug);
 }
