@@ -6,6 +6,7 @@
 #include "MatrixGuard.h"
 #include "RootConversation.h"
 #include "SessionLock.h"
+#include "TurnedOutputMapping.h"
 #include "XwaylandMonitorRecord.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
@@ -89,6 +90,7 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         SetMatrix(run.confirmed);
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
+    RefuseAnUnmappedTurnedOutput();
     NoteCompositorMatrix();
     char answer[4096];
     ReplugFor(Asked(StepKind::Assume, answer, sizeof answer), run.confirmed);

@@ -188,6 +188,96 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ZelcalOutputOnSwayTest,
                          ::testing::Values(NamedOutput{"the left one", 1},
                                            NamedOutput{"the right one", 2}));
 
+// A turned output that sway's configuration maps the panel onto no output,
+// or another, would never let a cross take a touch: zelcal says so before
+// the first cross, on the screen and on the terminal, with the line to add,
+// and changes nothing. With that line added and sway's configuration read
+// again, the whole job lands within 2 px.
+struct TurnedOutput {
+    const char *what;
+    std::vector<SwayOutput> outputs;
+    int output; // the turned one, HEADLESS-<output>
+    const SwayTransform *transform;
+    const char *mappedBefore; // sway's output the configuration maps the panel onto; "" none
+};
+
+void PrintTo(const TurnedOutput &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalTurnedOnSwayTest : public ZelcalOnSway,
+                               public ::testing::WithParamInterface<TurnedOutput> {};
+
+TEST_P(ZelcalTurnedOnSwayTest, AnUnmappedTurnIsSaidBeforeTheFirstCross) {
+    const TurnedOutput &c = GetParam();
+    UseSway(c.outputs);
+    if (HasFatalFailure())
+        return;
+    const std::string output = "HEADLESS-" + std::to_string(c.output);
+    std::vector<std::string> lines = {"output " + output + " transform " + c.transform->name};
+    if (c.mappedBefore[0])
+        lines.push_back(std::string("input type:touch map_to_output ") + c.mappedBefore);
+    ConfigureSway(lines);
+    if (HasFatalFailure())
+        return;
+    transform = c.transform;
+    std::string name;
+    // Xwayland has the output turned once its size is the other way round.
+    const SwayOutput &size = c.outputs[c.output - 1];
+    const bool quarter = std::string(c.transform->name).find("90") != std::string::npos ||
+                         std::string(c.transform->name).find("270") != std::string::npos;
+    ASSERT_TRUE(WaitFor([&] {
+        area = OutputArea(c.output, &name);
+        return area.width == (quarter ? size.height : size.width) &&
+               area.height == (quarter ? size.width : size.height);
+    }));
+    AdmitTheUserAlone();
+    const auto rules = DirectoryContents(RulesDir()), etc = DirectoryContents(SandboxDir());
+
+    Start({"--output", name}, ZelcalUsers().adminPassword, {FrozenClock()});
+    const std::string reason =
+        name + " (" + output + " in sway) is turned, and sway's configuration maps the touch " +
+        "panel " +
+        (c.mappedBefore[0] ? std::string("onto ") + c.mappedBefore + " instead"
+                           : std::string("onto no output")) +
+        ": its touches would not turn with it, and no cross could take one; add the line " +
+        "'input type:touch map_to_output " + output + "' to sway's configuration, run " +
+        "'swaymsg reload', and calibrate again";
+    Window ending = None;
+    ASSERT_TRUE(WaitFor([&] {
+        return StandardError(zelcal).find('\n') != std::string::npos &&
+               (ending = NewOverrideRedirectWindow(xw, {catcher})) != None;
+    })) << Said();
+    EXPECT_EQ(StandardError(zelcal), "zelcal: " + reason + "\n");
+    EXPECT_TRUE(WaitForWindow(
+        xw, ending, ExpectedEnding(xw, area, "The touch panel was not calibrated", reason),
+        "zelcal-sway-unmapped-turn"))
+        << Said();
+    Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
+    auto end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->exited) << Said();
+    EXPECT_EQ(end->status, 1) << Said();
+    EXPECT_EQ(DirectoryContents(RulesDir()), rules);
+    EXPECT_EQ(DirectoryContents(SandboxDir()), etc);
+    EXPECT_FALSE(ExistsOnSway(RunRule()));
+
+    // The line added, as said.
+    ConfigureSway({"input type:touch map_to_output " + output});
+    if (HasFatalFailure())
+        return;
+    const auto kept = CalibrateAndKeep({"--output", name});
+    ASSERT_TRUE(kept && kept->exited) << Said();
+    EXPECT_EQ(kept->status, 0) << Said();
+    EXPECT_LE(WorstLanding(area, *c.transform, worn, "kept, turned"), SwayCalibratedBound);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Turns, ZelcalTurnedOnSwayTest, ::testing::Values(
+    TurnedOutput{"a quarter turn, mapped onto no output", {{1024, 768}}, 1, &Transforms[1], ""},
+    TurnedOutput{"the second output flipped and turned, the panel mapped onto the first",
+                 {{1024, 768}, {800, 600}}, 2, &Transforms[7], "HEADLESS-1"}));
+// clang-format on
+
 // sway here has no keyboard: a key comes as one would from it.
 void SendKey(Display *xw, Window window, KeySym symbol) {
     XEvent key{};
