@@ -11,8 +11,8 @@ struct CagePanel {
     bool multiTouch;
     const PanelProfile *program; // the one zelcal chooses for it
     TrueRange worn;
-    const char *oldCalibration;
-    int bound; // px: a 10-bit panel's raw unit is more than a pixel
+    const char *oldCalibration; // "" on a kiosk never calibrated
+    int bound;                  // px: a 10-bit panel's raw unit is more than a pixel
 };
 
 void PrintTo(const CagePanel &c, std::ostream *os) {
@@ -37,7 +37,8 @@ class ZelcalOnCageTest : public ZelcalOnSway, public ::testing::WithParamInterfa
 // cross's, is lost by cage: the cross waits, and the user's next touch is
 // the one taken. cage takes no matrix at run time and no udevd runs here:
 // the check's screen asks for the panel to be plugged in again, the
-// terminal says it once, and after the replug the words go and the
+// terminal says it once (on a kiosk never calibrated, though the mapping
+// assumed needed it too), and after the replug the words go and the
 // crosses take the touches. Kept, the touches land within 2 px (3 px on a
 // 10-bit panel).
 TEST_P(ZelcalOnCageTest, TheWholeJobKeepsAWornPanel) {
@@ -66,6 +67,7 @@ TEST_P(ZelcalOnCageTest, TheWholeJobKeepsAWornPanel) {
     EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
+    EXPECT_TRUE(ExistsOnSway(Rule()));
     EXPECT_NE(ReadWholeFile(Rule()), oldRule);
     EXPECT_LE(WorstLanding(area, Normal, worn, "kept"), c.bound);
 }
@@ -75,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Panels, ZelcalOnCageTest, ::testing::Values(
     CagePanel{"a 12-bit multi-touch panel, zelcals", 4095, true, &PROFILE_12BIT,
               {240, 3920, 120, 4040}, "160 3960 240 3920 0", 2},
     CagePanel{"a 10-bit single-touch panel, zelcalpu", 1023, false, &PROFILE_10BIT,
-              {60, 980, 30, 1010}, "40 990 60 980 0", 3}));
+              {60, 980, 30, 1010}, "40 990 60 980 0", 3},
+    CagePanel{"a 12-bit panel never calibrated", 4095, true, &PROFILE_12BIT,
+              {240, 3920, 120, 4040}, "", 2}));
 // clang-format on
 
 } // namespace

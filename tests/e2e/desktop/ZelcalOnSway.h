@@ -118,16 +118,17 @@ class ZelcalOnSway : public SwayFixture {
     }
 
     // cage as a kiosk boots it: the panel plugged in (see panelModel), the
-    // old calibration kept by its rule, and libinput given the rule's matrix
-    // when cage takes the panel; then Xwayland admits the session's user
-    // alone. cage takes a panel there at its start with its first touch,
-    // which no window gets.
+    // old calibration kept by its rule (none where `oldCalibration` is
+    // empty), and libinput given the rule's matrix when cage takes the panel; then Xwayland admits
+    // the session's user alone. cage takes a panel there at its start with its first touch, which
+    // no window gets.
     void CageSession() {
         UseCage();
         if (HasFatalFailure())
             return;
         area = OutputArea(1);
-        OldCalibrationInEffect();
+        if (!oldCalibration.empty())
+            OldCalibrationInEffect();
         if (HasFatalFailure())
             return;
         RestartCage();
@@ -251,7 +252,7 @@ class ZelcalOnSway : public SwayFixture {
     }
 
     // The panel's program, how far off its readings are, and the
-    // calibration confirmed before the test's.
+    // calibration confirmed before the test's, if any.
     const PanelProfile *program = &SwayProgram;
     TrueRange worn = SwayWorn;
     std::string oldCalibration = SwayOldCalibration;
