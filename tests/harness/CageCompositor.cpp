@@ -3,6 +3,7 @@
 #include "FileContents.h"
 #include "MockedTouchscreen.h"
 #include "WaitFor.h"
+#include "WlrootsCompositor.h"
 #include "XServerStart.h"
 
 #include <X11/Xlib.h>
@@ -35,43 +36,15 @@ CageCompositor StartCage() {
     const std::string application = "echo \"$DISPLAY\" > " + told + ".new && mv " + told + ".new " +
                                     told + " && exec sleep infinity";
 
-    std::vector<std::string> environment = {
-        "XDG_RUNTIME_DIR=" + cage.dir,
-        "WLR_BACKENDS=headless,libinput",
-        "WLR_HEADLESS_OUTPUTS=1",
-        // As the cage measured here: started with no device needed, it
-        // takes the panels there at its start once libinput has an event
-        // of theirs, their first touch, which no window gets then; panels
-        // plugged in later it takes at once.
-        "WLR_LIBINPUT_NO_DEVICES=1",
-        "WLR_RENDERER=pixman",
-        "LIBSEAT_BACKEND=noop",
-        std::string("WLR_XWAYLAND=") + ZELCAL_XWAYLAND_WITHOUT_SHIMS,
-    };
-    for (const std::string &variable : MockedInputEnvironment()) {
-        if (variable.rfind("LD_PRELOAD=", 0) == 0)
-            environment.push_back(variable + ":" + ZELCAL_SEAT_ALWAYS_ENABLED + ":" +
-                                  ZELCAL_ROOT_DROP_REFUSED);
-        else
-            environment.push_back(variable);
-    }
-    const std::string log = cage.dir + "/cage.log";
-    cage.pid = fork();
+    // As the cage measured here: started with no device needed, it takes
+    // the panels there at its start once libinput has an event of theirs,
+    // their first touch, which no window gets then; panels plugged in
+    // later it takes at once.
+    cage.pid = StartWlrootsCompositor(cage.dir, 1, {"WLR_LIBINPUT_NO_DEVICES=1"},
+                                      {"cage", "-d", "--", "sh", "-c", application},
+                                      cage.dir + "/cage.log");
     if (cage.pid < 0)
         Fail(cage, "fork");
-    if (cage.pid == 0) {
-        BecomeTestServer();
-        int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(file, 1);
-        dup2(file, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("XAUTHORITY");
-        for (const std::string &variable : environment)
-            putenv(const_cast<char *>(variable.c_str()));
-        execlp("cage", "cage", "-d", "--", "sh", "-c", application.c_str(), nullptr);
-        _exit(127);
-    }
 
     if (!WaitFor([&] {
             cage.display = ReadWholeFile(told);

@@ -68,12 +68,7 @@ void SwayFixture::SetUp() {
 void SwayFixture::TearDown() {
     KillProgram(run);
     KillProgram(watcher);
-    if (xw)
-        XCloseDisplay(xw);
-    xw = nullptr;
-    if (touches)
-        XCloseDisplay(touches);
-    touches = nullptr;
+    LeaveXwayland();
     StopSway(sway);
     StopCage(cage);
     KernelFixture::TearDown();
@@ -107,12 +102,7 @@ void SwayFixture::UseCage(bool plugPanel) {
 }
 
 void SwayFixture::RestartCage() {
-    if (xw)
-        XCloseDisplay(xw);
-    xw = nullptr;
-    if (touches)
-        XCloseDisplay(touches);
-    touches = nullptr;
+    LeaveXwayland();
     StopCage(cage);
     TouchscreenModel model = panel->model;
     model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX",
@@ -120,6 +110,15 @@ void SwayFixture::RestartCage() {
     Unplug(*panel);
     panel = &Plug(model);
     UseCage();
+}
+
+void SwayFixture::LeaveXwayland() {
+    if (xw)
+        XCloseDisplay(xw);
+    xw = nullptr;
+    if (touches)
+        XCloseDisplay(touches);
+    touches = nullptr;
 }
 
 void SwayFixture::JoinXwayland(const std::string &display, int plugged) {
@@ -166,9 +165,7 @@ void SwayFixture::JoinXwayland(const std::string &display, int plugged) {
 }
 
 void SwayFixture::RestartSway() {
-    if (xw)
-        XCloseDisplay(xw);
-    xw = nullptr;
+    LeaveXwayland();
     StopSway(sway);
     UseSway(outputs);
 }

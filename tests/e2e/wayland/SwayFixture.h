@@ -129,6 +129,8 @@ class SwayFixture : public KernelFixture {
     // Connects the tests' own client to the compositor's Xwayland, once it
     // has the panels plugged.
     void JoinXwayland(const std::string &display, int plugged);
+    // Closes the tests' own connections to it.
+    void LeaveXwayland();
     // Waits until the compositor reads `count` of the plugged panels.
     bool WaitForCompositorTouch(int count);
 };
