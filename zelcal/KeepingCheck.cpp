@@ -1,6 +1,5 @@
 #include "KeepingCheck.h"
 
-#include "CalibrationRun.h"
 #include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
@@ -10,7 +9,6 @@
 #include "confirm/CompositorOverride.h"
 #include "job/Messages.h"
 #include "mapping/LibinputMatrixText.h"
-#include "mapping/PanelMapping.h"
 #include "udev/KernelPanels.h"
 
 #include <cstdio>
