@@ -30,9 +30,10 @@ struct StackFigures {
     int passwords = 0; // the most polkit asked for in a round
 };
 StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1, 0};
-StackFigures onSway{"sway, Xwayland, udev rule and sway's matrix (12-bit panel, zelcals)", {}, {},
-                    -1, 0};
-StackFigures onCage{"cage, Xwayland, udev rule and a replug (12-bit panel, zelcals)", {}, {}, -1, 0};
+StackFigures onSway{
+    "sway, Xwayland, udev rule and sway's matrix (12-bit panel, zelcals)", {}, {}, -1, 0};
+StackFigures onCage{
+    "cage, Xwayland, udev rule and a replug (12-bit panel, zelcals)", {}, {}, -1, 0};
 
 void Print(const StackFigures &f) {
     std::printf("%s, %zu rounds\n", f.stack, f.toCheck.size());
@@ -105,7 +106,8 @@ class ZelcalOnWaylandBenchmark : public ZelcalOnSway {
         figures.passwords = std::max(figures.passwords, PasswordPrompts(zelcal));
         figures.toFirstCross.push_back(toFirstCross);
         figures.toCheck.push_back(toCheck);
-        figures.worstKept = std::max(figures.worstKept, WorstLanding(area, Normal, SwayWorn, "kept"));
+        figures.worstKept =
+            std::max(figures.worstKept, WorstLanding(area, Normal, SwayWorn, "kept"));
     }
 };
 
