@@ -95,7 +95,7 @@ bool RefuseOnXwayland(const ApplyOptions &options, ApplyProblem &problem) {
            options.output ? " " : "");
     std::size_t used = std::strlen(problem.text);
     std::snprintf(problem.text + used, sizeof problem.text - used, "%s",
-                  options.profile ? options.profile->programName : ProgramNames());
+                  options.profile ? options.profile->programName : CalibrationNames());
     problem.lasting = true;
     return false;
 }

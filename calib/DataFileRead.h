@@ -2,6 +2,7 @@
 
 #include "DataFileText.h"
 #include "LinkFollowing.h"
+#include "MapFileText.h"
 
 #include <optional>
 
@@ -21,6 +22,16 @@ struct DataFileRead {
 // is there but cannot be read, or is no regular file, gives an error, since
 // it might carry the flag 1. Never blocks, whatever is in the file's place.
 DataFileRead ReadDataFileBehindLinks(const char *path, PathBuffer &target);
+
+// The file of a calibration of the whole map, read as the data file is:
+// `present` false where it is not there; a file that is there and holds no
+// map (see MapFileText.h) is an error, EINVAL, rather than no calibration.
+struct MapFileRead {
+    int error;
+    bool present;
+    MapNumbers map;
+};
+MapFileRead ReadMapFileBehindLinks(const char *path, PathBuffer &target);
 
 // The reason for a failure, as a one-line message gives it.
 const char *DataFileErrorText(int error);

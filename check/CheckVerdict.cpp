@@ -15,16 +15,19 @@ double Root(double value) {
     return root;
 }
 
-const char *const Ordinals[CheckTargetCount] = {"first", "second"};
+const char *const Ordinals[CheckTargetCount] = {"first", "second", "third", "fourth"};
 
 } // namespace
 
-void CheckTargets(const ScreenArea &area, const PanelProfile &profile,
-                  Target (&targets)[CheckTargetCount]) {
-    // The calibration's crosses sit this far in, as fractions of the area.
-    const double inX = profile.u[0] / profile.PanelXmax, inY = profile.v[0] / profile.PanelYmax;
-    targets[0] = {area.x + area.width * (1 - inX), area.y + area.height * inY};
-    targets[1] = {area.x + area.width * inX, area.y + area.height * (1 - inY)};
+void CheckTargets(const ScreenArea &area, Target (&targets)[CheckTargetCount]) {
+    const double left = area.x + area.width * CheckInset,
+                 right = area.x + area.width * (1 - CheckInset);
+    const double top = area.y + area.height * CheckInset,
+                 bottom = area.y + area.height * (1 - CheckInset);
+    targets[0] = {left, top};
+    targets[1] = {right, top};
+    targets[2] = {right, bottom};
+    targets[3] = {left, bottom};
 }
 
 int SecondsShown(long milliseconds) {
@@ -35,6 +38,17 @@ CheckOutcome TouchVerdict(const Target &target, int index, double x, double y) {
     const double dx = x - target.x, dy = y - target.y;
     const bool near = dx * dx + dy * dy <= double(CheckTolerance) * CheckTolerance;
     return {near ? CheckOutcome::Kept : CheckOutcome::Missed, dx, dy, index};
+}
+
+TouchInTurn JudgeTouch(const Target (&targets)[CheckTargetCount], int current, double x, double y,
+                       CheckOutcome &verdict) {
+    const int index = current >= 0 && current < CheckTargetCount ? current : CheckTargetCount - 1;
+    verdict = TouchVerdict(targets[index], index, x, y);
+    if (verdict.kind == CheckOutcome::Kept)
+        return TouchInTurn::Hit;
+    if (index > 0 && TouchVerdict(targets[index - 1], index - 1, x, y).kind == CheckOutcome::Kept)
+        return TouchInTurn::Again;
+    return TouchInTurn::Missed;
 }
 
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {

@@ -130,16 +130,19 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
     if (cookie->evtype == XI_ButtonRelease) {
         const auto *button = static_cast<const XIDeviceEvent *>(cookie->data);
         if (button->event == c.w && Counts(c.sources, button->sourceid)) {
-            const CheckOutcome touched =
-                TouchVerdict(c.setup.targets[c.target], c.target, button->event_x, button->event_y);
-            // The touch that landed farther off is the one a kept check
-            // tells of.
-            if (touched.kind == CheckOutcome::Missed || c.target == 0 ||
-                touched.dx * touched.dx + touched.dy * touched.dy >
-                    outcome.dx * outcome.dx + outcome.dy * outcome.dy)
-                outcome = touched;
-            ended = touched.kind == CheckOutcome::Missed || c.target + 1 == CheckTargetCount;
-            outcome.kind = touched.kind;
+            CheckOutcome touched;
+            const TouchInTurn turn =
+                JudgeTouch(c.setup.targets, c.target, button->event_x, button->event_y, touched);
+            if (turn != TouchInTurn::Again) {
+                // The touch that landed farther off is the one a kept check
+                // tells of.
+                if (turn == TouchInTurn::Missed || c.target == 0 ||
+                    touched.dx * touched.dx + touched.dy * touched.dy >
+                        outcome.dx * outcome.dx + outcome.dy * outcome.dy)
+                    outcome = touched;
+                ended = turn == TouchInTurn::Missed || c.target + 1 == CheckTargetCount;
+                outcome.kind = touched.kind;
+            }
         }
     } else if (cookie->evtype == XI_HierarchyChanged) {
         const bool gone =

@@ -1,6 +1,7 @@
 #include "CheckStart.h"
 
 #include "PreviousCalibration.h"
+#include "RecordedCalibration.h"
 #include "job/CalibrationSource.h"
 #include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
@@ -58,7 +59,7 @@ bool StartChecking(Display *d, const ApplyOptions &options, CheckStart &start,
     if (error && error != ENOENT)
         return Refuse(problem, "cannot read the record of %s in %s: %s", program, StateFolderPath(),
                       std::strerror(error));
-    if (start.resumed && !SameCalibration(start.now, c.pending.newData))
+    if (start.resumed && !SameCalibrationOf(options, start.now, c.pending.newData))
         return Refuse(problem,
                       "%s changed since its check began; put the previous calibration back with: "
                       "zelcal-apply %s%s",

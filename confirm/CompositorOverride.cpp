@@ -2,6 +2,8 @@
 
 #include "CompositorQueries.h"
 #include "CompositorSettings.h"
+#include "KWinCalibration.h"
+#include "KdeInputSettings.h"
 #include "mapping/LibinputMatrixText.h"
 #include "text/PrintableText.h"
 
@@ -73,16 +75,24 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
         return;
     }
     if (KWinsMatrices(panel, own, byDefault)) {
+        // KWin holds libinput's default, the rule's where it took: nothing
+        // of its own stands over it.
         if (!Differ(own, byDefault)) {
             text[0] = '\0';
             return;
         }
         Numbers(own, numbers, sizeof numbers);
         Numbers(byDefault, ruled, sizeof ruled);
+        // KWin applies what KDE keeps over the rule whenever the panel is
+        // added: named, where it is there.
+        char saved[4096 + KdeGroupSize], value[1024], where[8192] = "";
+        if (KWinSavedMatrix(panel, saved, sizeof saved, value, sizeof value))
+            std::snprintf(where, sizeof where, ", kept as CalibrationMatrix=%s in %s",
+                          PrintableText(value).text, PrintableText(saved).text);
         std::snprintf(text, size,
-                      "KWin's own calibration matrix for '%s' (%s) replaces libinput's default "
-                      "from the rule (%s): reset it in System Settings, Touchscreen",
-                      name.text, numbers, ruled);
+                      "KWin's own calibration matrix for '%s' (%s%s) stands over libinput's "
+                      "default from the rule (%s): reset it in System Settings, Touchscreen",
+                      name.text, numbers, where, ruled);
         return;
     }
     std::snprintf(text, size,

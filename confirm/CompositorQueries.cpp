@@ -1,18 +1,13 @@
 #include "CompositorQueries.h"
 
 #include "CompositorSettings.h"
-#include "ProgramOutput.h"
 #include "SwaySession.h"
+#include "SystemProgramRun.h"
+#include "udev/PanelNow.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <initializer_list>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,34 +59,33 @@ bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]) {
     return true;
 }
 
+bool KWinObjectOfPanel(const KernelPanel &panel, char *object, std::size_t size) {
+    // Plugged in again, as the user may have done for the rule, it is
+    // another device of KWin's, under its new node's name.
+    KernelPanel now;
+    return PanelNow(panel, now) && KWinInputDeviceObject(now.node, object, size);
+}
+
+bool KWinMatrixProperty(const char *object, const char *property, double (&matrix)[6],
+                        KWinMatrixForm *form) {
+    char path[256];
+    if (!SystemProgram("busctl", path, sizeof path))
+        return false;
+    const char *arguments[] = {"busctl",       "--user", "get-property",
+                               "org.kde.KWin", object,   KWinDeviceInterface,
+                               property,       nullptr};
+    char value[1024];
+    return Output(path, arguments, value, sizeof value) &&
+           KWinCalibrationMatrix(value, matrix, form);
+}
+
 bool KWinsMatrices(const KernelPanel &panel, double (&own)[6], double (&byDefault)[6]) {
     const char *desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    char path[256];
-    if (!desktop || !std::strstr(desktop, "KDE") || !SystemProgram("busctl", path, sizeof path))
-        return false;
     char object[128];
-    if (!KWinInputDeviceObject(panel.node, object, sizeof object))
-        return false;
-    char value[1024];
-    const char *current[] = {"busctl",
-                             "--user",
-                             "get-property",
-                             "org.kde.KWin",
-                             object,
-                             "org.kde.KWin.InputDevice",
-                             "calibrationMatrix",
-                             nullptr};
-    if (!Output(path, current, value, sizeof value) || !KWinCalibrationMatrix(value, own))
-        return false;
-    const char *fallback[] = {"busctl",
-                              "--user",
-                              "get-property",
-                              "org.kde.KWin",
-                              object,
-                              "org.kde.KWin.InputDevice",
-                              "defaultCalibrationMatrix",
-                              nullptr};
-    return Output(path, fallback, value, sizeof value) && KWinCalibrationMatrix(value, byDefault);
+    return desktop && std::strstr(desktop, "KDE") &&
+           KWinObjectOfPanel(panel, object, sizeof object) &&
+           KWinMatrixProperty(object, "calibrationMatrix", own, nullptr) &&
+           KWinMatrixProperty(object, "defaultCalibrationMatrix", byDefault, nullptr);
 }
 
 bool LabwcsMatrix(const KernelPanel &panel, double (&matrix)[6], char *path, std::size_t size) {

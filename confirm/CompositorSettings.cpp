@@ -244,18 +244,35 @@ bool KWinInputDeviceObject(const char *node, char *path, std::size_t size) {
     return written > 0 && static_cast<std::size_t>(written) < size;
 }
 
-bool KWinCalibrationMatrix(const char *value, double (&matrix)[6]) {
-    double numbers[17];
-    const int count = Numbers(value, numbers, 17);
-    if (count == 6) {
-        std::memcpy(matrix, numbers, sizeof matrix);
+bool KWinCalibrationMatrix(const char *value, double (&matrix)[6], KWinMatrixForm *form) {
+    while (std::isspace(static_cast<unsigned char>(*value)))
+        ++value;
+    double numbers[18];
+    if (std::strncmp(value, "ad ", 3) == 0) {
+        // The count first, then the 16 row by row.
+        if (Numbers(value + 3, numbers, 18) != 17 || numbers[0] != 16)
+            return false;
+        const int rowByRow[6] = {1, 2, 3, 5, 6, 7};
+        for (int i = 0; i < 6; ++i)
+            matrix[i] = numbers[rowByRow[i]];
+        if (form)
+            *form = KWinMatrixForm::Doubles;
         return true;
     }
-    if (count != 16)
+    if (std::strncmp(value, "s \"", 3) != 0)
         return false;
-    // A plane's map in 4 by 4: the offsets in the last column.
-    const int rowByRow[6] = {0, 1, 3, 4, 5, 7};
+    const char *end = std::strchr(value + 3, '"');
+    char text[1024];
+    if (!end || end - value - 3 >= static_cast<long>(sizeof text))
+        return false;
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(end - value - 3), value + 3);
+    // Column by column: a row's next number is four further on.
+    if (Numbers(text, numbers, 17) != 16)
+        return false;
+    const int columnByColumn[6] = {0, 4, 8, 1, 5, 9};
     for (int i = 0; i < 6; ++i)
-        matrix[i] = numbers[rowByRow[i]];
+        matrix[i] = numbers[columnByColumn[i]];
+    if (form)
+        *form = KWinMatrixForm::Text;
     return true;
 }

@@ -27,8 +27,14 @@ bool NiriCalibrationMatrix(char *kdl, double (&matrix)[6]);
 // one a D-Bus path may hold.
 bool KWinInputDeviceObject(const char *node, char *path, std::size_t size);
 
-// A calibration matrix as busctl prints KWin's property: a string of
-// comma-separated numbers, the 4 by 4 matrix KWin keeps, row by row, whose
-// first two rows hold libinput's six (the offsets in the last column); six
-// numbers alone are taken as they stand. False for any other count.
-bool KWinCalibrationMatrix(const char *value, double (&matrix)[6]);
+// How KWin takes its calibration matrix over D-Bus: KWin 5.27's array of 16
+// doubles, Plasma 6.3's string of 16 numbers separated by commas.
+enum class KWinMatrixForm { Doubles, Text };
+
+// KWin's calibration matrix as busctl prints its property, libinput's six
+// numbers of it, and in `form` which of the two it is (nullptr for none
+// wanted): "ad 16 a b c 0 d e f 0 0 0 1 0 0 0 0 1", the 4 by 4 matrix row
+// by row after the signature and the count, libinput's a b c at 0 1 2 and d
+// e f at 4 5 6; or "s \"a,d,0,0,b,e,0,0,c,f,1,0,...\"", the same matrix
+// read back column by column, its transpose. False for anything else.
+bool KWinCalibrationMatrix(const char *value, double (&matrix)[6], KWinMatrixForm *form = nullptr);

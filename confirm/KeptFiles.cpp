@@ -67,6 +67,9 @@ const char *KeptPathOf(const PanelProfile &profile, Stack stack, char *path, std
 int WriteKeptConfiguration(const PanelProfile &profile, const char *text, std::size_t length) {
     char kept[PATH_MAX];
     KeptPathOf(profile, Stack::X, kept, sizeof kept);
+    PathBuffer unsafe;
+    if (int error = FolderOnlyRootChanges(kept, unsafe))
+        return error;
     if (int error = MakeFolderOf(kept))
         return error;
     return ReplaceFileAtomically(kept, text, length);
@@ -89,7 +92,7 @@ bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said,
     if (ReadDataFileBytes(KeptPathOf(profile, stack, path, sizeof path), ours) != 0)
         return true;
     bool whole = true;
-    for (const PanelProfile *other : PanelProfiles) {
+    for (const PanelProfile *other : CalibrationKinds) {
         if (other == &profile ||
             ReadDataFileBytes(KeptPathOf(*other, stack, path, sizeof path), theirs) != 0 ||
             !SamePanel(stack, ours, theirs))

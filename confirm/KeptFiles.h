@@ -22,8 +22,9 @@ int WriteKeptConfiguration(const PanelProfile &profile, const char *text, std::s
 // 0 or an errno.
 int WriteKeptRule(const ApplyOptions &options, const UdevPlan &plan);
 
-// One panel, one kept calibration: the kept file of every other program
-// for the same panel as this program's (on `stack`) removed, and that
+// One panel, one kept calibration: the kept file of every other kind of
+// calibration (each program's, the whole map) for the same panel as this
+// one's (on `stack`) removed, and that
 // program's confirmed calibration forgotten with it, so that neither a
 // restart nor its watcher brings it back. Says in `said` what it removed
 // or could not ("" for nothing); false where one could not be removed.

@@ -6,6 +6,7 @@
 #include "CheckStart.h"
 #include "KeptFiles.h"
 #include "PreviousCalibration.h"
+#include "RecordedCalibration.h"
 #include "apply/Application.h"
 #include "apply/OneShotApplication.h"
 #include "apply/XErrorCatch.h"
@@ -45,7 +46,7 @@ const char *PutBackOnLoss() {
 CheckSetup CheckSetupOf(const ApplyOptions &options, const CheckedCalibration &c) {
     CheckSetup setup{};
     setup.area = c.area;
-    CheckTargets(c.area, *options.profile, setup.targets);
+    CheckTargets(c.area, setup.targets);
     setup.seconds = options.checkSeconds;
     setup.panel = c.panel;
     setup.replugExpected = c.replug;
@@ -79,7 +80,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     if (start.note[0])
         Say("%s", start.note);
     if (!start.resumed) {
-        if (SameCalibration(start.now, start.confirmed)) {
+        if (SameCalibrationOf(options, start.now, start.confirmed)) {
             if (options.check) {
                 std::printf("%s: nothing to check: the calibration in %s is the one a touch "
                             "confirmed\n",

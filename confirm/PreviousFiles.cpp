@@ -37,6 +37,9 @@ int FileAsBefore(const char *path, const FileBytes &previous) {
         return error;
     if (SameBytes(now, previous))
         return 0;
+    PathBuffer unsafe;
+    if (int error = FolderOnlyRootChanges(path, unsafe))
+        return error;
     if (previous.present)
         return ReplaceFileAtomically(path, previous.bytes, previous.size);
     return unlink(path) == 0 ? 0 : errno;
@@ -113,11 +116,19 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
     }
     const PathBuffer data = DataFilePathOf(profile);
     if (int error = RestoreDataFile(data.text, pending.previousData, pending.newData)) {
-        if (error == ESTALE)
-            Add(said, size, "left %s as it is: it changed since the check began%s", data.text);
-        else
+        // Whoever changed it meanwhile (an administrator, a fleet's
+        // configuration) has a calibration of their own there: it is theirs,
+        // no touch confirmed it, and nothing applies it until one does; the
+        // check is over all the same, and the next one may run.
+        if (error == ESTALE) {
+            Add(said, size,
+                "left %s as it is: it changed since the check began, and no touch confirmed "
+                "what it holds now%s",
+                data.text);
+        } else {
             Add(said, size, "could not put %s back: %s", data.text, error);
-        whole = false;
+            whole = false;
+        }
     }
     // The record of the calibration confirmed as it was; in a record from
     // before that was kept, the previous data file was the one confirmed.

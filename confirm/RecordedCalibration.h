@@ -11,3 +11,7 @@
 // bytes that are no calibration.
 bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data, const char *which,
                         Calibration &calibration, ApplyProblem &problem);
+
+// Whether two files of the calibration asked for hold the same one: for a
+// data file, as SameCalibration tells; for the whole map, the same bytes.
+bool SameCalibrationOf(const ApplyOptions &options, const FileBytes &a, const FileBytes &b);

@@ -1,6 +1,6 @@
 #include "SwaySession.h"
 
-#include "ProgramOutput.h"
+#include "SystemProgramRun.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -72,7 +72,7 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
     // place is no calibration a touch confirmed.
     if (error == ENOENT)
         confirmed = FileBytes{};
-    if (ReadDataFileBytes(data.text, now) == 0 && !SameCalibration(now, confirmed)) {
+    if (ReadDataFileBytes(data.text, now) == 0 && !SameCalibrationOf(options, now, confirmed)) {
         if (error == ENOENT) {
             Refuse(problem,
                    "%s holds a calibration no touch has confirmed, and none was ever confirmed "

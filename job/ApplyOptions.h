@@ -16,5 +16,6 @@ struct ApplyOptions {
     bool check = false;                    // keep or put back what the last application set
     bool adopt = false;                    // the data file taken as confirmed, without a check
     int checkSeconds = 15;                 // until a check puts the previous calibration back
+    const char *compositor = nullptr;      // --compositor: one of CompositorTable's names
     const PanelProfile *profile = nullptr; // the calibration program named; none with --reset
 };

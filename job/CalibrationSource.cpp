@@ -2,6 +2,7 @@
 
 #include "calib/DataFileRead.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #ifndef ZELCAL_SYSCONFDIR
@@ -29,6 +30,15 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
     const PanelProfile &profile = *options.profile;
     const PathBuffer path = DataFilePathOf(profile);
     PathBuffer target;
+    if (profile.wholeMap) {
+        const MapFileRead map = ReadMapFileBehindLinks(path.text, target);
+        if (map.error == EINVAL)
+            return Refuse(problem, "%s holds no calibration (six numbers)", path.text);
+        if (map.error)
+            return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(map.error));
+        return CalibrationOfMap(map.present ? std::optional<MapNumbers>(map.map) : std::nullopt,
+                                path.text, "", calibration, problem);
+    }
     DataFileRead read = ReadDataFileBehindLinks(path.text, target);
     // A file that is there but unreadable is no reason to fall back on the
     // uncalibrated mapping: that would undo a calibration without a word.
@@ -36,6 +46,27 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
         return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(read.error));
 
     return CalibrationOfData(profile, read.calibData, path.text, "", calibration, problem);
+}
+
+bool CalibrationOfMap(const std::optional<MapNumbers> &map, const char *path, const char *which,
+                      Calibration &calibration, ApplyProblem &problem) {
+    if (!map) {
+        std::snprintf(calibration.source, sizeof calibration.source, "no calibration in %s%s",
+                      which, path);
+        calibration.matrix = IdentityMatrix();
+        return true;
+    }
+    const MapNumbers &n = *map;
+    std::snprintf(calibration.source, sizeof calibration.source,
+                  "%s%s (%.9g %.9g %.9g %.9g %.9g %.9g)", which, path, n[0], n[1], n[2], n[3], n[4],
+                  n[5]);
+    if (MapTooFar(n))
+        return Refuse(problem,
+                      "%s: the calibration would send the touches far off the screen, device left "
+                      "as it was",
+                      path);
+    calibration.matrix = MapMatrix(n);
+    return true;
 }
 
 bool CalibrationOfData(const PanelProfile &profile, const std::optional<CalibData> &data,

@@ -33,3 +33,8 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
 bool CalibrationOfData(const PanelProfile &profile, const std::optional<CalibData> &data,
                        const char *path, const char *which, Calibration &calibration,
                        ApplyProblem &problem);
+
+// The same of a calibration of the whole map (none: the panel as it reads,
+// uncalibrated).
+bool CalibrationOfMap(const std::optional<MapNumbers> &map, const char *path, const char *which,
+                      Calibration &calibration, ApplyProblem &problem);

@@ -24,6 +24,15 @@ std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &pro
                                  0, 0, 1}};
 }
 
+TransformationMatrix MapMatrix(const MapNumbers &n) {
+    return {{n[0], n[1], n[2], n[3], n[4], n[5], 0, 0, 1}};
+}
+
+MapNumbers NumbersOf(const TransformationMatrix &matrix) {
+    const double *m = matrix.m;
+    return {m[0], m[1], m[2], m[3], m[4], m[5]};
+}
+
 TransformationMatrix IdentityMatrix() {
     return {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 }

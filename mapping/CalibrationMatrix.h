@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calib/CalibrationRange.h"
+#include "calib/MapFileText.h"
 #include "profile/PanelProfile.h"
 
 #include <optional>
@@ -21,6 +22,11 @@ struct TransformationMatrix {
 // the range is empty in x or in y: no matrix maps through it.
 std::optional<TransformationMatrix> MatrixForCalibration(const PanelProfile &profile,
                                                          const CalibrationRange *range);
+
+// The matrix of a calibration of the whole map, and a matrix's numbers as
+// its file holds them.
+TransformationMatrix MapMatrix(const MapNumbers &numbers);
+MapNumbers NumbersOf(const TransformationMatrix &matrix);
 
 // The driver's own mapping, with no calibration at all.
 TransformationMatrix IdentityMatrix();

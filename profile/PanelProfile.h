@@ -11,6 +11,10 @@ struct PanelProfile {
     double v[2]; // cross y positions
     double Posoffset;
     const char *dataFileName; // inside the build-time configuration directory
+    // zelcal's own calibration of the whole map (see fit/MapFileText.h),
+    // which no calibration program measures: its file holds a matrix, and
+    // the numbers above are none.
+    bool wholeMap = false;
 };
 
 // clang-format off
@@ -22,6 +26,16 @@ inline constexpr PanelProfile PROFILE_12BIT{"zelcals",  4095,  4095,  {300, 3795
 // Every profile a program is built with. A new panel is one more row above and
 // one more entry here (and its program name in the build's list).
 inline constexpr const PanelProfile *PanelProfiles[] = {&PROFILE_10BIT, &PROFILE_12BIT};
+
+// zelcal's calibration of the whole map: an affine matrix fitted to six
+// touches, for a panel of any range, however it lies.
+inline constexpr PanelProfile PROFILE_WHOLE_MAP{"zelcal",     0,   0, {0, 0}, {0, 0}, 0,
+                                                "ZeltMatrix", true};
+
+// Every kind of calibration a panel can have in effect, one at a time: each
+// program's data file, and the whole map.
+inline constexpr const PanelProfile *CalibrationKinds[] = {&PROFILE_10BIT, &PROFILE_12BIT,
+                                                           &PROFILE_WHOLE_MAP};
 
 // The extrapolation from the crosses to the panel edges uses one offset for
 // both edges of both axes: every profile must put its crosses that far in.
@@ -41,8 +55,14 @@ static_assert(EveryProfileHolds(), "a profile's crosses must sit Posoffset in fr
 // The profile of the program called `programName`, or nullptr.
 const PanelProfile *ProfileNamed(const char *programName);
 
-// "zelcalpu or zelcals", from the table of profiles.
+// The kind of calibration called `name`: a program's, or "zelcal" for the
+// whole map; nullptr for none.
+const PanelProfile *CalibrationNamed(const char *name);
+
+// "zelcalpu or zelcals", from the table of profiles; "zelcalpu, zelcals or
+// zelcal", from the kinds of calibration.
 const char *ProgramNames();
+const char *CalibrationNames();
 
 // The profile that fits a panel of this raw range: the one whose range it
 // is (0 to 1023 in both axes is a 10-bit panel, zelcalpu's); the finest for

@@ -10,17 +10,37 @@ const PanelProfile *ProfileNamed(const char *programName) {
     return nullptr;
 }
 
-const char *ProgramNames() {
-    static char names[256];
-    const int count = sizeof PanelProfiles / sizeof PanelProfiles[0];
+const PanelProfile *CalibrationNamed(const char *name) {
+    for (const PanelProfile *kind : CalibrationKinds)
+        if (std::strcmp(kind->programName, name) == 0)
+            return kind;
+    return nullptr;
+}
+
+namespace {
+
+template <std::size_t count>
+const char *NamesOf(const PanelProfile *const (&profiles)[count], char (&names)[256]) {
     std::size_t used = 0;
-    for (int i = 0; i < count && used < sizeof names; ++i)
+    for (std::size_t i = 0; i < count && used < sizeof names; ++i)
         used += std::snprintf(names + used, sizeof names - used, "%s%s",
                               i == 0           ? ""
                               : i == count - 1 ? " or "
                                                : ", ",
-                              PanelProfiles[i]->programName);
+                              profiles[i]->programName);
     return names;
+}
+
+} // namespace
+
+const char *ProgramNames() {
+    static char names[256];
+    return NamesOf(PanelProfiles, names);
+}
+
+const char *CalibrationNames() {
+    static char names[256];
+    return NamesOf(CalibrationKinds, names);
 }
 
 const PanelProfile &ProfileForRawRange(int minX, int maxX, int minY, int maxY) {

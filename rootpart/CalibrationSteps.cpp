@@ -1,13 +1,17 @@
 #include "CalibrationSteps.h"
 
+#include "CheckWitness.h"
 #include "RootSession.h"
 #include "RuleInRun.h"
 #include "calib/AtomicFileReplace.h"
 #include "calib/DataFileText.h"
 #include "calib/LinkFollowing.h"
+#include "confirm/RecordedCalibration.h"
 #include "job/CalibrationSource.h"
+#include "screen/WritableRanges.h"
 #include "state/StateFolder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -34,20 +38,55 @@ bool Assume() {
     return PutRuleInRun(session.confirmed, "the confirmed calibration", true);
 }
 
-// write: the numbers the programs could have written, as they write them;
-// the record of what to put back says so before the data file does.
-bool Write(const Step &step) {
+namespace {
+
+// The text a calibration program would write for `step`, where a run of it
+// could: flag 1, and a range its two touches in their quarters give,
+// composed with the calibration confirmed, which it measured through.
+bool ProgramsText(const Step &step, char (&text)[CalibTextSize], std::size_t &length) {
     const PanelProfile &profile = *session.profile;
     const CalibrationRange &range = step.range;
-    if (range.minx < 0 || range.miny < 0 || range.maxx > profile.PanelXmax ||
-        range.maxy > profile.PanelYmax || RangeTooNarrow(profile, range)) {
-        Answer("fail %d %d %d %d is no calibration %s writes", range.minx, range.maxx, range.miny,
-               range.maxy, profile.programName);
+    CalibrationRange current{};
+    const std::optional<CalibData> confirmed = CalibDataOf(session.confirmed);
+    if (confirmed)
+        current = RangeOf(*confirmed);
+    if (step.flag != 1 || RangeTooNarrow(profile, range) ||
+        !ProgramCouldWrite(profile, session.place.area.width, session.place.area.height,
+                           confirmed ? &current : nullptr, range)) {
+        Answer("fail %d %d %d %d %d is no calibration %s writes from touches on its crosses",
+               range.minx, range.maxx, range.miny, range.maxy, step.flag, profile.programName);
         return false;
     }
-    char text[CalibTextSize];
-    const std::size_t length = FormatCalibData(range, text);
-    text[length - 1] = step.flag ? '1' : '0';
+    length = FormatCalibData(range, text);
+    return true;
+}
+
+} // namespace
+
+// write: the data file the program would have written, or the whole map
+// fitted from the panel's own touches; the record of what to put back says
+// so before the file does.
+bool Write(const Step &step) {
+    const PanelProfile &profile = *session.profile;
+    char text[MapTextSize > CalibTextSize ? MapTextSize : CalibTextSize];
+    std::size_t length = 0;
+    if (profile.wholeMap != step.wholeMap) {
+        Answer(profile.wholeMap ? "fail the whole map is written from the touches the panel "
+                                  "reported, not from numbers"
+                                : "fail %s's data file is written from numbers: four and a flag",
+               profile.programName);
+        return false;
+    }
+    if (profile.wholeMap) {
+        char map[MapTextSize];
+        length = FormatMapText(session.map, map);
+        std::memcpy(text, map, length);
+    } else {
+        char data[CalibTextSize];
+        if (!ProgramsText(step, data, length))
+            return false;
+        std::memcpy(text, data, length);
+    }
     FileBytes &data = session.written;
     data = FileBytes{};
     data.present = true;
@@ -57,8 +96,14 @@ bool Write(const Step &step) {
     if (!WriteRecord())
         return false;
     const PathBuffer path = DataFilePathOf(profile);
-    PathBuffer target;
-    int error = FollowLinks(path.text, target);
+    PathBuffer target, unsafe;
+    int error = FollowLinksAsRoot(path.text, target, unsafe);
+    if (error == EPERM) {
+        Answer("fail did not write %s: it is reached through %s, which someone other than root "
+               "may change",
+               path.text, unsafe.text);
+        return false;
+    }
     if (!error)
         error = ReplaceFileAtomically(target.text, text, length);
     if (error) {
@@ -69,7 +114,20 @@ bool Write(const Step &step) {
     return true;
 }
 
-bool Begin() {
+bool Begin(const Step &step) {
+    session.checkSeconds = step.checkSeconds;
+    // The check the panel reports, from now on: the new calibration's.
+    if (session.witnessed) {
+        Calibration calibration;
+        ApplyProblem problem;
+        if (!OpenTouches())
+            return false;
+        if (!CalibrationOfBytes(session.options, session.written, "", calibration, problem)) {
+            Answer("fail %s", problem.text);
+            return false;
+        }
+        StartWitness(calibration.matrix);
+    }
     if (!session.options.udev) {
         Answer("ok 0");
         return true;
@@ -78,6 +136,7 @@ bool Begin() {
 }
 
 bool Refuse() {
+    StopWitness();
     char said[4096];
     if (!PutBackWhatIsLeft(said, sizeof said)) {
         Answer("fail %s", said);

@@ -1,11 +1,13 @@
 #include "KeepStep.h"
 
+#include "CheckWitness.h"
 #include "RootSession.h"
 #include "RuleInRun.h"
 #include "apply/KeptXorgConfig.h"
 #include "confirm/KeptFiles.h"
 #include "confirm/RecordedCalibration.h"
 #include "job/CalibrationSource.h"
+#include "job/FullFolder.h"
 #include "state/StateFolder.h"
 
 #include <cerrno>
@@ -14,7 +16,27 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The previous calibration back, said after `why`; false.
+bool PutBackBecause(const char *why) {
+    char back[4096];
+    PutBackWhatIsLeft(back, sizeof back);
+    Answer("fail %s; put the previous calibration back%s%s", why, back[0] ? ": " : "", back);
+    return false;
+}
+
+} // namespace
+
 bool Keep() {
+    // Nothing is kept that the panel's own touches did not confirm, or,
+    // where they cannot be read, an administrator.
+    char why[8192];
+    const bool confirmed =
+        session.witnessed ? WitnessSawCheck(why, sizeof why) : session.adminGranted;
+    StopWitness();
+    if (!confirmed)
+        return PutBackBecause(why);
     const PanelProfile &profile = *session.profile;
     const Stack stack = session.options.udev ? Stack::Udev : Stack::X;
     char kept[PATH_MAX];
@@ -46,16 +68,25 @@ bool Keep() {
                                                          : EINVAL;
         FreeUdevPlan(plan);
     }
-    if (!error)
-        error = WriteConfirmedData(profile.programName, session.written);
-    if (!error)
-        error = RemovePendingCalibration(profile.programName);
+    char full[PATH_MAX + 32];
     if (error) {
-        char back[4096];
-        PutBackWhatIsLeft(back, sizeof back);
-        Answer("fail could not keep it in %s: %s; put the previous calibration back%s%s", kept,
-               problem.text[0] ? problem.text : std::strerror(error), back[0] ? ": " : "", back);
-        return false;
+        std::snprintf(why, sizeof why, "could not keep it in %s: %.4000s%s", kept,
+                      problem.text[0] ? problem.text : std::strerror(error),
+                      FullFolderWords(kept, error, full, sizeof full));
+        return PutBackBecause(why);
+    }
+    if ((error = WriteConfirmedData(profile.programName, session.written))) {
+        std::snprintf(why, sizeof why,
+                      "could not write the record of the calibration confirmed in "
+                      "%s: %s%s",
+                      StateFolderPath(), std::strerror(error),
+                      error == ENOSPC || error == EDQUOT ? " (it is full)" : "");
+        return PutBackBecause(why);
+    }
+    if ((error = RemovePendingCalibration(profile.programName))) {
+        std::snprintf(why, sizeof why, "could not remove the record of the check in %s: %s",
+                      StateFolderPath(), std::strerror(error));
+        return PutBackBecause(why);
     }
     char others[2048];
     TakeOthersOutOfEffect(profile, stack, others, sizeof others);

@@ -1,5 +1,6 @@
 #include "PanelStep.h"
 
+#include "AdministratorAsked.h"
 #include "RootSession.h"
 #include "calib/DataFileText.h"
 #include "confirm/RecordedCalibration.h"
@@ -37,6 +38,8 @@ const PanelProfile &ProgramForPanel() {
 bool Identify(const Step &step) {
     session.panel = step;
     session.known = false;
+    session.witnessed = false;
+    session.adminGranted = false;
     if (step.node[0]) {
         KernelPanels list;
         ApplyProblem problem;
@@ -49,8 +52,32 @@ bool Identify(const Step &step) {
             return false;
         }
         session.known = true;
+        // Its touches are read from it, and its name is the kernel's, as
+        // the X server's drivers name it, never what the caller says.
+        session.witnessed = true;
+        if (!step.udev && !PanelNameFits(session.kernel.name)) {
+            Answer("fail the panel's name holds what the X server's configuration cannot hold: "
+                   "its calibration cannot be kept there");
+            return false;
+        }
+        std::snprintf(session.panel.name, sizeof session.panel.name, "%.*s",
+                      static_cast<int>(PanelNameMax), session.kernel.name);
+    } else {
+        // A serial panel on X: nothing but the X server sees its touches,
+        // and only an administrator's word stands for them.
+        char why[1024];
+        if (!AdministratorAsked(why, sizeof why)) {
+            Answer("fail %s", why);
+            return false;
+        }
+        session.adminGranted = true;
     }
-    session.profile = session.asked ? session.asked : &ProgramForPanel();
+    // The whole map where the panel's own touches can be read, unless a
+    // program is asked for; a serial panel's touches are measured by the
+    // program that fits it, through the X server.
+    session.profile = session.asked       ? session.asked
+                      : session.witnessed ? &PROFILE_WHOLE_MAP
+                                          : &ProgramForPanel();
     session.options = ApplyOptions{};
     session.options.profile = session.profile;
     session.options.udev = step.udev;
@@ -100,10 +127,20 @@ bool Identify(const Step &step) {
         return false;
     }
     session.guard = GuardRecords(*session.profile, session.lock, PutFilesBack);
-    char confirmed[CalibTextSize] = "none";
-    if (const std::optional<CalibData> numbers = CalibDataOf(session.confirmed))
+    // The calibration confirmed, which a program measures through and the
+    // user's part sets again after a check that ended early.
+    char confirmed[MapTextSize] = "none";
+    if (session.profile->wholeMap) {
+        if (const std::optional<MapNumbers> map =
+                session.confirmed.present
+                    ? ParseMapText(session.confirmed.bytes, session.confirmed.size)
+                    : std::nullopt)
+            std::snprintf(confirmed, sizeof confirmed, "%.9g %.9g %.9g %.9g %.9g %.9g", (*map)[0],
+                          (*map)[1], (*map)[2], (*map)[3], (*map)[4], (*map)[5]);
+    } else if (const std::optional<CalibData> numbers = CalibDataOf(session.confirmed)) {
         std::snprintf(confirmed, sizeof confirmed, "%d %d %d %d %d", (*numbers)[0], (*numbers)[1],
                       (*numbers)[2], (*numbers)[3], (*numbers)[4]);
+    }
     Answer("ok %s %s%s%s%s", program, confirmed,
            putBack ? " put back the calibration before the one a check did not confirm (it ended "
                      "before a touch did)"

@@ -84,3 +84,22 @@ bool WriteRecord() {
     }
     return true;
 }
+
+bool OpenTouches() {
+    if (session.touchesOpen)
+        return true;
+    RefreshPanel();
+    if (int error = OpenPanelTouches(session.kernel.node, session.touches)) {
+        Answer("fail cannot read the touches of the panel %s: %s", session.kernel.node,
+               std::strerror(error));
+        return false;
+    }
+    session.touchesOpen = true;
+    return true;
+}
+
+PlanePoint Normalised(const RawTouch &touch) {
+    const KernelAxisRange &r = session.touches.range;
+    return {(touch.x - r.minX) / (r.maxX - r.minX + 1.0),
+            (touch.y - r.minY) / (r.maxY - r.minY + 1.0)};
+}

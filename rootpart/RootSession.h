@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PanelTouches.h"
+#include "check/CheckVerdict.h"
 #include "confirm/RecordGuard.h"
+#include "fit/MapTargets.h"
 #include "job/ApplyOptions.h"
 #include "job/MonitorLayout.h"
 #include "state/CalibrationRecord.h"
@@ -30,6 +33,37 @@ struct Session {
     FileBytes confirmed; // the calibration confirmed; none where none is
     bool recorded;       // a calibration was ever confirmed here
     FileBytes written;   // the data file this conversation wrote
+
+    // The panel's own touches, which the root part reads from its kernel
+    // device: where it has one (witnessed), the check is kept only where
+    // they landed on its crosses; where it has none (a serial panel on X),
+    // only where an administrator's password was given (adminGranted).
+    bool witnessed;
+    bool adminGranted;
+    PanelTouches touches;
+    bool touchesOpen;
+
+    // A calibration of the whole map: the readings of the touches on its
+    // targets, which of them are yet to be touched (bit i for target i),
+    // how many times some were touched again, and the map fitted, in the
+    // area's normalised coordinates after the monitor's turn.
+    PlanePoint readings[MapTargetCount];
+    unsigned toTouch;
+    int rounds;
+    const char *round; // "next", "again" (misplaced touches), "all" (every target again)
+    bool fitted;
+    MapNumbers map;
+
+    // The check as the panel reports it: its countdown at each cross, the
+    // calibration it checks (from the panel's normalised readings to the
+    // screen's pixels), the cross touched next, and how it went.
+    int checkSeconds;
+    bool checking;
+    TransformationMatrix checked;
+    Target targets[CheckTargetCount];
+    int checkTarget;
+    bool checkMissed;
+    CheckOutcome checkVerdict;
 };
 extern Session session;
 // The record of what to put back, as this conversation writes it.
@@ -62,3 +96,11 @@ bool ReadKept(FileBytes &kept);
 // The record of what to put back written before what it records; false,
 // answered, where it cannot be, and nothing was changed.
 bool WriteRecord();
+
+// The panel's kernel device opened for its touches, where it is not yet:
+// false, answered, where it cannot be.
+bool OpenTouches();
+
+// Where a reading of the panel lands, in its normalised coordinates: 0 to 1
+// across its raw range, as libinput and the X server divide it.
+PlanePoint Normalised(const RawTouch &touch);

@@ -1,15 +1,32 @@
 #include "RootSteps.h"
 
 #include "CalibrationSteps.h"
+#include "CheckWitness.h"
 #include "KeepStep.h"
+#include "MapTouches.h"
 #include "PanelStep.h"
+#include "PlaceStep.h"
 #include "RootSession.h"
 #include "StepReader.h"
+#include "job/MonotonicClock.h"
 #include "steps/StepOrder.h"
 
 #include <unistd.h>
 
 namespace {
+
+// How long a caller may say nothing before the root part takes it for gone
+// and puts back what it set: the whole check's countdown (each of its
+// crosses has it) and half a minute, or, before a check, as much as a check
+// with the usual countdown. Nobody can hold a calibration's lock, and the
+// previous calibration out of effect, by saying nothing.
+constexpr long SilenceMarginMs = 30000;
+constexpr int UsualCheckSeconds = 15;
+
+long SilenceAllowedMs() {
+    const int seconds = session.checking ? session.checkSeconds : UsualCheckSeconds;
+    return 1000L * seconds * CheckTargetCount + SilenceMarginMs;
+}
 
 // One step, in its turn; false where it was refused or failed.
 bool Take(const Step &step) {
@@ -17,15 +34,15 @@ bool Take(const Step &step) {
     case StepKind::Panel:
         return Identify(step);
     case StepKind::Place:
-        session.place = step;
-        Answer("ok");
-        return true;
+        return Place(step);
     case StepKind::Assume:
         return Assume();
+    case StepKind::Touch:
+        return TakeTouch();
     case StepKind::Write:
         return Write(step);
     case StepKind::Begin:
-        return Begin();
+        return Begin(step);
     case StepKind::Keep:
         return Keep();
     case StepKind::Refuse:
@@ -39,7 +56,7 @@ bool Take(const Step &step) {
 
 } // namespace
 
-int ServeSteps(const PanelProfile *program, std::FILE *in, std::FILE *out) {
+int ServeSteps(const PanelProfile *program, int in, std::FILE *out) {
     session = Session{};
     session.out = out;
     session.asked = program;
@@ -49,8 +66,9 @@ int ServeSteps(const PanelProfile *program, std::FILE *in, std::FILE *out) {
     Answer("ready");
     char line[StepLineMax + 1];
     for (;;) {
-        const LineRead read = ReadStepLine(in, line, sizeof line);
-        if (read == LineRead::Ended)
+        const LineRead read =
+            ReadStepLine(in, line, sizeof line, MonotonicMs() + SilenceAllowedMs());
+        if (read == LineRead::Ended || read == LineRead::TimedOut)
             break;
         if (read == LineRead::TooLong) {
             Answer("fail a line longer than %zu bytes: nothing was done", StepLineMax);
@@ -74,16 +92,20 @@ int ServeSteps(const PanelProfile *program, std::FILE *in, std::FILE *out) {
             continue;
         }
         if (Take(step))
-            session.stage = next;
+            session.stage = step.kind == StepKind::Touch && session.fitted ? Stage::Fitted : next;
         // After "keep" or "refuse", every step but "end" is refused, said
         // why, as one out of turn.
         if (step.kind == StepKind::End)
             break;
     }
     // Whatever a check left that no touch confirmed goes back, before the
-    // guard is let go.
+    // guard is let go: the caller said "end", went, or said nothing for too
+    // long.
+    StopWitness();
     char said[4096];
     PutBackWhatIsLeft(said, sizeof said);
+    if (session.touchesOpen)
+        ClosePanelTouches(session.touches);
     if (session.guard >= 0)
         close(session.guard);
     return 0;

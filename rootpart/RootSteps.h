@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // The part of zelcal that runs as root: it takes the steps of
-// steps/StepLine.h from `in`, one line each, and answers each on `out` with
+// steps/StepLine.h from the descriptor `in`, one line each, and answers each on `out` with
 // one line, "ok ..." or "fail <why>"; it opens no display and takes nothing
 // but numbers, and names it checks, from its caller. It says "ready" first,
 // unasked. Steps out of order, malformed or too long are refused, said why,
@@ -14,4 +14,4 @@
 // of its own does so where it is killed outright. `program` is the one
 // asked for, or nullptr for the one the panel fits. Returns the process's
 // status.
-int ServeSteps(const PanelProfile *program, std::FILE *in, std::FILE *out);
+int ServeSteps(const PanelProfile *program, int in, std::FILE *out);

@@ -15,8 +15,9 @@ bool PlanRule(const FileBytes &data, UdevPlan &plan, ApplyProblem &problem) {
     char layout[1024];
     const MappedMonitor monitor = Monitor(layout, sizeof layout);
     RefreshPanel();
-    return PlanRuleForPanel(session.kernel, session.byPort, calibration, monitor, layout, plan,
-                            problem);
+    // The turn is the rule's where the user's compositor does not make it.
+    return PlanRuleForPanel(session.kernel, session.byPort, calibration, monitor,
+                            session.place.compositor, layout, plan, problem);
 }
 
 bool PutRuleInRun(const FileBytes &data, const char *what, bool unlessKept) {

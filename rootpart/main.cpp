@@ -45,5 +45,5 @@ int main(int argc, char **argv) {
     std::FILE *out = answers >= 0 ? fdopen(answers, "w") : nullptr;
     if (!out || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return Failed;
-    return ServeSteps(program, stdin, out);
+    return ServeSteps(program, STDIN_FILENO, out);
 }

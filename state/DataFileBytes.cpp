@@ -37,6 +37,28 @@ int ReadTarget(const char *target, FileBytes &data) {
     return error;
 }
 
+int WriteInPlace(const char *target, const FileBytes &data) {
+    const int fd = open(target, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    std::size_t done = 0;
+    int error = 0;
+    while (!error && done < data.size) {
+        const ssize_t wrote = write(fd, data.bytes + done, data.size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            error = wrote < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(wrote);
+    }
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
 } // namespace
 
 int ReadDataFileBytes(const char *path, FileBytes &data) {
@@ -47,8 +69,8 @@ int ReadDataFileBytes(const char *path, FileBytes &data) {
 }
 
 int RestoreDataFile(const char *path, const FileBytes &previous, const FileBytes &expected) {
-    PathBuffer target;
-    if (int error = FollowLinks(path, target))
+    PathBuffer target, unsafe;
+    if (int error = FollowLinksAsRoot(path, target, unsafe))
         return error;
     // Read first: never a write over a file the check did not see.
     FileBytes now;
@@ -58,7 +80,14 @@ int RestoreDataFile(const char *path, const FileBytes &previous, const FileBytes
         return 0;
     if (!SameBytes(now, expected))
         return ESTALE;
-    if (previous.present)
-        return ReplaceFileAtomically(target.text, previous.bytes, previous.size);
-    return unlink(target.text) == 0 ? 0 : errno;
+    if (!previous.present)
+        return unlink(target.text) == 0 ? 0 : errno;
+    const int error = ReplaceFileAtomically(target.text, previous.bytes, previous.size);
+    // With its folder full, no new copy can be made beside it: the file is
+    // written over in place, where its own blocks, freed as it is emptied,
+    // take the previous bytes (a data file is a few dozen). Cut short by a
+    // crash, it is put back again from the record, which stays until then.
+    if (error == ENOSPC || error == EDQUOT)
+        return WriteInPlace(target.text, previous);
+    return error;
 }

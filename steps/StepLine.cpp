@@ -1,5 +1,7 @@
 #include "StepLine.h"
 
+#include "job/CheckTime.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -88,8 +90,10 @@ bool Node(const char *word, char *node, std::size_t size) {
     return true;
 }
 
+} // namespace
+
 // A panel's name as the X server's configuration can hold it in quotes.
-bool PanelName(const char *name) {
+bool PanelNameFits(const char *name) {
     const std::size_t length = std::strlen(name);
     if (length == 0 || length > PanelNameMax)
         return false;
@@ -98,6 +102,8 @@ bool PanelName(const char *name) {
             return false;
     return true;
 }
+
+namespace {
 
 bool MonitorName(const char *word, char *name, std::size_t size) {
     if (std::strcmp(word, "-") == 0) {
@@ -119,20 +125,31 @@ bool Rotation(unsigned bits) {
 bool ParsePanel(Words &words, Step &step, char *why, std::size_t size) {
     char stack[8], node[40];
     if (!words.Next(stack, sizeof stack) || !words.Next(node, sizeof node))
-        return Why(why, size, "'panel' takes x or udev, a node and, on X, a name");
+        return Why(why, size, "'panel' takes x or udev and a node, or on X - and a name");
     step.udev = std::strcmp(stack, "udev") == 0;
     if (!step.udev && std::strcmp(stack, "x") != 0)
         return Why(why, size, "'panel' takes x or udev, not '%s'", stack);
     if (!Node(node, step.node, sizeof step.node) || (step.udev && !step.node[0]))
         return Why(why, size, "'panel' takes a node /dev/input/eventN%s", step.udev ? "" : " or -");
     step.name[0] = '\0';
-    if (step.udev)
-        return words.Done() ? true : Why(why, size, "'panel udev' takes a node alone");
+    // A kernel device's name is the kernel's, which the root part reads
+    // itself.
+    if (step.node[0])
+        return words.Done() ? true : Why(why, size, "'panel' takes a node alone");
     // The rest of the line, spaces and all.
-    if (!PanelName(words.at) || words.malformed)
+    if (!PanelNameFits(words.at) || words.malformed)
         return Why(why, size, "the panel's name is empty, too long, or holds what a name cannot");
     std::snprintf(step.name, sizeof step.name, "%s", words.at);
     return true;
+}
+
+// A compositor of the table, or "unknown".
+bool CompositorWord(Words &words, Compositor &compositor) {
+    char word[16];
+    if (!words.Next(word, sizeof word))
+        return false;
+    compositor = Compositor::Unknown;
+    return std::strcmp(word, "unknown") == 0 || CompositorNamed(word, compositor);
 }
 
 bool ParsePlace(Words &words, Step &step, char *why, std::size_t size) {
@@ -151,6 +168,8 @@ bool ParsePlace(Words &words, Step &step, char *why, std::size_t size) {
         return Why(why, size,
                    "'place' takes the screen's size, an area inside it, a rotation, the "
                    "monitors' count, a reason, 0 or 1, and a monitor's name or -");
+    if (!CompositorWord(words, step.compositor))
+        return Why(why, size, "'place' takes a compositor's name or unknown after the monitor");
     step.rotation = static_cast<unsigned>(rotation);
     step.asked = asked != 0;
     Words peek = words;
@@ -165,21 +184,31 @@ bool ParsePlace(Words &words, Step &step, char *why, std::size_t size) {
 }
 
 bool ParseWrite(Words &words, Step &step, char *why, std::size_t size) {
+    step.wholeMap = words.Done();
+    if (step.wholeMap)
+        return true;
     if (!Integer(words, INT_MIN, INT_MAX, step.range.minx) ||
         !Integer(words, INT_MIN, INT_MAX, step.range.maxx) ||
         !Integer(words, INT_MIN, INT_MAX, step.range.miny) ||
         !Integer(words, INT_MIN, INT_MAX, step.range.maxy) || !Integer(words, 0, 1, step.flag) ||
         !words.Done())
-        return Why(why, size, "'write' takes four whole numbers and a flag, 0 or 1");
+        return Why(why, size, "'write' takes four whole numbers and a flag, 0 or 1, or nothing");
+    return true;
+}
+
+bool ParseBegin(Words &words, Step &step, char *why, std::size_t size) {
+    if (!Integer(words, CheckSecondsLeast, CheckSecondsMost, step.checkSeconds) || !words.Done())
+        return Why(why, size, "'begin' takes the check's seconds, %d to %d", CheckSecondsLeast,
+                   CheckSecondsMost);
     return true;
 }
 
 const struct {
     const char *name;
     StepKind kind;
-} Names[] = {{"panel", StepKind::Panel},   {"place", StepKind::Place}, {"assume", StepKind::Assume},
-             {"write", StepKind::Write},   {"begin", StepKind::Begin}, {"keep", StepKind::Keep},
-             {"refuse", StepKind::Refuse}, {"end", StepKind::End}};
+} Names[] = {{"panel", StepKind::Panel}, {"place", StepKind::Place},   {"assume", StepKind::Assume},
+             {"touch", StepKind::Touch}, {"write", StepKind::Write},   {"begin", StepKind::Begin},
+             {"keep", StepKind::Keep},   {"refuse", StepKind::Refuse}, {"end", StepKind::End}};
 
 } // namespace
 
@@ -216,6 +245,8 @@ bool ParseStep(const char *line, Step &step, char *why, std::size_t size) {
             return ParsePlace(words, step, why, size);
         case StepKind::Write:
             return ParseWrite(words, step, why, size);
+        case StepKind::Begin:
+            return ParseBegin(words, step, why, size);
         default:
             return words.Done() ? true : Why(why, size, "'%s' takes nothing more", name);
         }
@@ -227,15 +258,16 @@ bool FormatStep(const Step &step, char *line, std::size_t size) {
     int used = 0;
     switch (step.kind) {
     case StepKind::Panel:
-        used = step.udev ? std::snprintf(line, size, "panel udev %s", step.node)
-                         : std::snprintf(line, size, "panel x %s %s",
-                                         step.node[0] ? step.node : "-", step.name);
+        used = step.udev      ? std::snprintf(line, size, "panel udev %s", step.node)
+               : step.node[0] ? std::snprintf(line, size, "panel x %s", step.node)
+                              : std::snprintf(line, size, "panel x - %s", step.name);
         break;
     case StepKind::Place: {
-        used = std::snprintf(line, size, "place %d %d %d %d %d %d %u %d %d %d %s", step.screenWidth,
-                             step.screenHeight, step.area.x, step.area.y, step.area.width,
-                             step.area.height, step.rotation, step.monitors, step.reason,
-                             step.asked ? 1 : 0, step.monitor[0] ? step.monitor : "-");
+        used = std::snprintf(line, size, "place %d %d %d %d %d %d %u %d %d %d %s %s",
+                             step.screenWidth, step.screenHeight, step.area.x, step.area.y,
+                             step.area.width, step.area.height, step.rotation, step.monitors,
+                             step.reason, step.asked ? 1 : 0, step.monitor[0] ? step.monitor : "-",
+                             CompositorName(step.compositor));
         for (int i = 0;
              step.hasLibinput && i < 9 && used > 0 && static_cast<std::size_t>(used) < size; ++i)
             used += std::snprintf(line + used, size - used, " %.9g",
@@ -245,8 +277,13 @@ bool FormatStep(const Step &step, char *line, std::size_t size) {
         break;
     }
     case StepKind::Write:
-        used = std::snprintf(line, size, "write %d %d %d %d %d", step.range.minx, step.range.maxx,
-                             step.range.miny, step.range.maxy, step.flag);
+        used = step.wholeMap
+                   ? std::snprintf(line, size, "write")
+                   : std::snprintf(line, size, "write %d %d %d %d %d", step.range.minx,
+                                   step.range.maxx, step.range.miny, step.range.maxy, step.flag);
+        break;
+    case StepKind::Begin:
+        used = std::snprintf(line, size, "begin %d", step.checkSeconds);
         break;
     default:
         used = std::snprintf(line, size, "%s", StepName(step.kind));

@@ -72,6 +72,8 @@ bool ListKernelPanels(KernelPanels &list) {
             whole = Attribute(input, "uniq", panel.uniq, sizeof panel.uniq) && whole;
             whole = Attribute(input, "phys", panel.phys, sizeof panel.phys) && whole;
             panel.cut = !whole;
+            Copy(panel.libinputMatrix, sizeof panel.libinputMatrix,
+                 udev_device_get_property_value(device, "LIBINPUT_CALIBRATION_MATRIX"));
         }
         udev_device_unref(device);
     }

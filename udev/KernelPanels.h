@@ -15,6 +15,9 @@ struct KernelPanel {
     char uniq[256];         // ATTRS{uniq}: a serial number, where the device has one
     char phys[256];         // ATTRS{phys}: where it is plugged in, "usb-0000:00:14.0-1/input0"
     bool touchscreen;       // else another absolute pointer: a tablet
+    // libinput's calibration from udev (LIBINPUT_CALIBRATION_MATRIX), six
+    // numbers as udev has them; empty for none.
+    char libinputMatrix[128];
     // The name, serial or place was longer than what is kept of it: a rule
     // written for what was kept would never match.
     bool cut;

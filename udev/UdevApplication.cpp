@@ -1,6 +1,7 @@
 #include "UdevApplication.h"
 
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
 #include "mapping/MappingRecord.h"
 #include "mapping/ServerSurvey.h"
 
@@ -11,7 +12,7 @@ bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &ca
                   UdevPlan &plan, ApplyProblem &problem) {
     plan = UdevPlan{};
     // The monitor the panel is calibrated on, and how it is turned: the
-    // compositor turns the touch with it after libinput's matrix.
+    // rule carries the turn where the compositor does not make it itself.
     ServerSurvey survey{};
     SurveyRequest request;
     request.program = options.profile->programName;
@@ -26,7 +27,9 @@ bool PlanUdevRule(Display *d, const ApplyOptions &options, const Calibration &ca
     std::snprintf(plan.monitor, sizeof plan.monitor, "%s", monitor.place.name);
     plan.monitorRecord = survey.monitorRecord;
     FreeServerSurvey(survey);
-    return mapped && PlanUdevRuleFor(options, calibration, monitor, layout, plan, problem);
+    return mapped &&
+           PlanUdevRuleFor(options, calibration, monitor,
+                           CompositorToldOrSeen(options.compositor, d), layout, plan, problem);
 }
 
 void RecordUdevMonitor(Display *d, const UdevPlan &plan) {

@@ -90,26 +90,27 @@ PathBuffer FormerRunRulePathOf(const PanelProfile &profile) {
 }
 
 bool PlanUdevRuleFor(const ApplyOptions &options, const Calibration &calibration,
-                     const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
-                     ApplyProblem &problem) {
+                     const MappedMonitor &monitor, Compositor compositor, const char *layout,
+                     UdevPlan &plan, ApplyProblem &problem) {
     bool byPort = false;
     const KernelPanel *panel = ChosenKernelPanel(plan.list, options.device, byPort, problem);
-    return panel && PlanRuleForPanel(*panel, byPort, calibration, monitor, layout, plan, problem);
+    return panel && PlanRuleForPanel(*panel, byPort, calibration, monitor, compositor, layout, plan,
+                                     problem);
 }
 
 bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &calibration,
-                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
-                      ApplyProblem &problem) {
+                      const MappedMonitor &monitor, Compositor compositor, const char *layout,
+                      UdevPlan &plan, ApplyProblem &problem) {
     plan.panel = &panel;
     std::snprintf(plan.layout, sizeof plan.layout, "%s", layout);
     plan.area = monitor.place.area;
     const TransformationMatrix matrix =
-        InPanelFrame(calibration.matrix, OrientationMatrix(monitor.rotation));
+        RuleMatrix(calibration.matrix, OrientationMatrix(monitor.rotation), compositor);
     std::FILE *text = open_memstream(&plan.rule, &plan.length);
     if (!text)
         return Refuse(problem, "out of memory");
     const UdevRuleFor ruleFor{plan.panel, calibration.source, plan.layout, monitor.place.area,
-                              byPort};
+                              byPort,     compositor};
     const bool written = WriteUdevRule(text, ruleFor, matrix);
     std::fclose(text);
     if (!written)
@@ -130,6 +131,9 @@ int InstallUdevRule(const UdevPlan &plan, const char *path) {
     // udev reads /run/udev/rules.d, but makes it nowhere: on a stock Debian
     // it is not there until someone does. Made as udev's own folders are.
     const PathBuffer folder = DirectoryOf(path);
+    PathBuffer unsafe;
+    if (int error = FolderOnlyRootChanges(path, unsafe))
+        return error;
     if (mkdir(folder.text, 0755) == 0) {
         if (chmod(folder.text, 0755) != 0)
             return errno;

@@ -6,15 +6,16 @@
 #include "job/CalibrationSource.h"
 #include "job/MonitorLayout.h"
 #include "layout/ScreenArea.h"
+#include "mapping/CompositorTurn.h"
 #include "mapping/LibinputMatrixText.h"
 
 #include <cstddef>
 
 // The calibration of a program's data file as the udev rule a Wayland
-// compositor's libinput reads, for the panel's kernel device; in the
-// panel's own frame, turned back from the orientation of the panel's
-// monitor (Xwayland's, in a Wayland session). Made without a display, from
-// the monitor as numbers.
+// compositor's libinput reads, for the panel's kernel device; with the turn
+// of the panel's monitor (Xwayland's, in a Wayland session) where the
+// compositor does not turn the touch itself, else in the panel's own frame
+// (see RuleMatrix). Made without a display, from the monitor as numbers.
 
 // The rule made, not yet written anywhere.
 struct UdevPlan {
@@ -40,18 +41,18 @@ struct UdevPlan {
 const KernelPanel *ChosenKernelPanel(KernelPanels &list, const char *wanted, bool &byPort,
                                      ApplyProblem &problem);
 
-// Makes the rule for `calibration` on `monitor` (described by `layout`),
-// for the panel among the kernel's devices that --device names; false,
-// with `problem`, where anything stands in the way (no panel, a name that
-// cannot stand in a rule).
+// Makes the rule for `calibration` on `monitor` (described by `layout`)
+// under `compositor`, for the panel among the kernel's devices that
+// --device names; false, with `problem`, where anything stands in the way
+// (no panel, a name that cannot stand in a rule).
 bool PlanUdevRuleFor(const ApplyOptions &options, const Calibration &calibration,
-                     const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
-                     ApplyProblem &problem);
+                     const MappedMonitor &monitor, Compositor compositor, const char *layout,
+                     UdevPlan &plan, ApplyProblem &problem);
 // The same for `panel`, a device of the kernel's the caller keeps, which
 // the rule matches where it is plugged in too with `byPort`.
 bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &calibration,
-                      const MappedMonitor &monitor, const char *layout, UdevPlan &plan,
-                      ApplyProblem &problem);
+                      const MappedMonitor &monitor, Compositor compositor, const char *layout,
+                      UdevPlan &plan, ApplyProblem &problem);
 void FreeUdevPlan(UdevPlan &plan);
 
 // Where the program's rule is kept for good (/etc/udev/rules.d), and where

@@ -1,5 +1,6 @@
 #include "UdevRuleText.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool StandsInUdevRule(const char *text) {
@@ -9,6 +10,27 @@ bool StandsInUdevRule(const char *text) {
     }
     return true;
 }
+
+namespace {
+
+// Whose turn of the touches the matrix leaves out, or carries.
+const char *TurnWords(Compositor compositor) {
+    if (compositor == Compositor::Unknown)
+        return "For a compositor not told apart,\n"
+               "# taken to map the panel onto its output and turn the touches with it, as\n"
+               "# GNOME and KDE do (zelcal-apply --udev --compositor NAME tells another).";
+    static char words[256];
+    std::snprintf(words, sizeof words,
+                  TurnsTouchItself(compositor)
+                      ? "For %s, which maps the\n# panel onto its output and turns the touches "
+                        "with it: the matrix leaves the turn to it."
+                      : "For %s, which leaves the\n# touches as libinput gives them: the matrix "
+                        "carries the output's turn.",
+                  CompositorName(compositor));
+    return words;
+}
+
+} // namespace
 
 bool WriteUdevRule(std::FILE *out, const UdevRuleFor &rule, const TransformationMatrix &matrix) {
     const KernelPanel &panel = *rule.panel;
@@ -25,12 +47,12 @@ bool WriteUdevRule(std::FILE *out, const UdevRuleFor &rule, const Transformation
                  "# Made for %s:\n"
                  "# the compositor's output at %d,%d, %dx%d in its layout, whatever its own name\n"
                  "# for it (swaymsg -t get_outputs, wlr-randr or kscreen-doctor -o list them).\n"
-                 "# libinput takes it whenever the panel is added; the compositor maps the panel\n"
-                 "# onto its output and turns the touches with it. A calibration matrix of the\n"
-                 "# compositor's own replaces it.\n"
+                 "# libinput takes it whenever the panel is added. %s\n"
+                 "# A calibration matrix of the compositor's own replaces it.\n"
                  "ACTION!=\"remove\", SUBSYSTEM==\"input\", KERNEL==\"event*\", "
                  "ATTRS{name}==\"%s\"",
-                 rule.source, rule.layout, a.x, a.y, a.width, a.height, panel.name);
+                 rule.source, rule.layout, a.x, a.y, a.width, a.height, TurnWords(rule.compositor),
+                 panel.name);
     if (panel.vendor[0] && panel.product[0] && std::strcmp(panel.vendor, "0000") != 0)
         std::fprintf(out, ", ATTRS{id/vendor}==\"%s\", ATTRS{id/product}==\"%s\"", panel.vendor,
                      panel.product);

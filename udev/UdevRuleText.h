@@ -2,6 +2,7 @@
 
 #include "KernelPanels.h"
 #include "layout/ScreenArea.h"
+#include "mapping/CompositorTurn.h"
 #include "mapping/LibinputMatrixText.h"
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct UdevRuleFor {
     // Another device shares the panel's name, vendor, product and serial:
     // the rule matches where the panel is plugged in too.
     bool byPort;
+    // The compositor it is made for, which says whether the matrix carries
+    // the output's turn.
+    Compositor compositor;
 };
 
 // Writes the rule that gives the panel's kernel device `matrix` as

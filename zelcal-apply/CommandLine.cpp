@@ -2,6 +2,7 @@
 
 #include "job/CheckTime.h"
 #include "job/Messages.h"
+#include "mapping/CompositorTurn.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,17 +11,28 @@
 
 namespace {
 
+// "sway, labwc, ..., kwin", as the usage and its complaints list them.
+const char *CompositorNames() {
+    static char names[128];
+    if (!names[0])
+        for (const CompositorRow &row : CompositorTable)
+            std::snprintf(names + std::strlen(names), sizeof names - std::strlen(names), "%s%s",
+                          names[0] ? ", " : "", row.name);
+    return names;
+}
+
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
                  "usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
                  "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
-                 "       %s --udev [-d NAME|NODE] [-o NAME] [-v] [-c] PROGRAM\n"
+                 "       %s --udev [-d NAME|NODE] [-o NAME] [-C NAME] [-v] [-c] PROGRAM\n"
                  "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
                  "       %s [--udev] --check [-t SECONDS] PROGRAM\n"
                  "       %s [--udev] --adopt [-d NAME|ID|NODE] [-o NAME] PROGRAM\n"
                  "       %s --help\n"
                  "Sets the touch panel's coordinate transformation matrix from the data file\n"
-                 "of PROGRAM (%s), mapping the panel onto its monitor;\n"
+                 "of PROGRAM (%s; zelcal for the whole map zelcal\n"
+                 "calibrates), mapping the panel onto its monitor;\n"
                  "with --reset, only the mapping onto the monitor. A new calibration is kept\n"
                  "only once a touch on the cross it shows confirms it (as root); else the\n"
                  "previous one comes back.\n"
@@ -34,6 +46,8 @@ void PrintUsage(std::FILE *out) {
                  "                        panel or the data file change\n"
                  "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
                  "                        for the panel's kernel device, which libinput reads\n"
+                 "  -C, --compositor NAME with --udev: the compositor the rule is for, where it\n"
+                 "                        is not this session's (%s)\n"
                  "  -R, --remove          with --udev: remove that rule, and the matrix with it\n"
                  "  -k, --check           keep or put back what the last application set, as a\n"
                  "                        touch on the cross says\n"
@@ -42,7 +56,7 @@ void PrintUsage(std::FILE *out) {
                  "                        check, and keep it: for a calibration measured\n"
                  "                        elsewhere and put in place by an administrator\n"
                  "  -h, --help            print this summary\n",
-                 Me, Me, Me, Me, Me, Me, Me, ProgramNames());
+                 Me, Me, Me, Me, Me, Me, Me, ProgramNames(), CompositorNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -56,7 +70,7 @@ void PrintUsage(std::FILE *out) {
 }
 
 // Leading ':' to tell a missing value from an unknown option.
-constexpr const char *OptionString = ":d:o:cvrwuRkt:Ah";
+constexpr const char *OptionString = ":d:o:cvrwuC:Rkt:Ah";
 
 // The option getopt stopped at, as the user wrote it: a long one without its
 // "=value", or a short one alone even where it came in a cluster. Plain
@@ -87,6 +101,7 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
                                          {"reset", no_argument, nullptr, 'r'},
                                          {"watch", no_argument, nullptr, 'w'},
                                          {"udev", no_argument, nullptr, 'u'},
+                                         {"compositor", required_argument, nullptr, 'C'},
                                          {"remove", no_argument, nullptr, 'R'},
                                          {"check", no_argument, nullptr, 'k'},
                                          {"check-time", required_argument, nullptr, 't'},
@@ -121,6 +136,14 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         case 'u':
             options.udev = true;
             break;
+        case 'C': {
+            Compositor named;
+            if (!CompositorNamed(optarg, named))
+                Misused("option '--compositor' needs one of %s, not '%s'", CompositorNames(),
+                        optarg);
+            options.compositor = optarg;
+            break;
+        }
         case 'R':
             options.remove = true;
             break;
@@ -171,6 +194,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         Misused("--udev and --watch do not go together");
     if (options.udev && options.reset)
         Misused("--udev and --reset do not go together");
+    // Only a rule's matrix depends on whether the compositor turns the touch.
+    if (options.compositor && !options.udev)
+        Misused("--compositor goes with --udev only");
     // Only a rule is removed; a matrix set on X goes with --reset.
     if (options.remove && !options.udev)
         Misused("--remove goes with --udev only");
@@ -191,11 +217,11 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         return options;
     }
     if (!*left)
-        Misused("no calibration program named: give %s", ProgramNames());
+        Misused("no calibration program named: give %s", CalibrationNames());
     if (left[1])
         Misused("one calibration program only, yet '%s' was given too", left[1]);
-    options.profile = ProfileNamed(*left);
+    options.profile = CalibrationNamed(*left);
     if (!options.profile)
-        Misused("no calibration program '%s' (%s)", *left, ProgramNames());
+        Misused("no calibration program '%s' (%s)", *left, CalibrationNames());
     return options;
 }

@@ -30,7 +30,25 @@ Calibration CalibrationOf(const std::optional<CalibData> &data) {
     return calibration;
 }
 
+Calibration MapCalibrationOf(const std::optional<MapNumbers> &map) {
+    Calibration calibration;
+    ApplyProblem problem;
+    const PathBuffer path = DataFilePathOf(*run.profile);
+    if (!CalibrationOfMap(map, path.text, "", calibration, problem))
+        Stop(Back, "%s", problem.text);
+    return calibration;
+}
+
+Calibration ConfirmedCalibration() {
+    return run.profile->wholeMap ? MapCalibrationOf(run.confirmedMap)
+                                 : CalibrationOf(run.confirmed);
+}
+
 void SetMatrix(const std::optional<CalibData> &data) {
+    SetMatrixFor(CalibrationOf(data));
+}
+
+void SetMatrixFor(const Calibration &calibration) {
     if (run.options.udev)
         return;
     ApplyOptions options = run.options;
@@ -40,7 +58,7 @@ void SetMatrix(const std::optional<CalibData> &data) {
     Application done;
     ApplyProblem problem;
     ForgetXErrors();
-    if (!ApplyToPanel(run.d, options, CalibrationOf(data), nullptr, done, problem))
+    if (!ApplyToPanel(run.d, options, calibration, nullptr, done, problem))
         Stop(Back, "%s", problem.text);
     run.matrixChanged = true;
     if (!run.recovered)

@@ -5,6 +5,8 @@
 #include "confirm/SwaySession.h"
 #include "job/GuardProcess.h"
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
+#include "mapping/CompositorTurn.h"
 #include "mapping/PanelMapping.h"
 #include "udev/KernelPanels.h"
 #include "udev/PanelAddedAgain.h"
@@ -68,9 +70,9 @@ void SetPreviousBack(bool released, const void *data) {
 
 } // namespace
 
-bool RuleMatrixText(const std::optional<CalibData> &data, char (&text)[LibinputMatrixSize]) {
-    const TransformationMatrix matrix =
-        InPanelFrame(CalibrationOf(data).matrix, OrientationMatrix(run.monitor.rotation));
+bool RuleMatrixText(const Calibration &calibration, char (&text)[LibinputMatrixSize]) {
+    const TransformationMatrix matrix = RuleMatrix(
+        calibration.matrix, OrientationMatrix(run.monitor.rotation), SessionCompositor(run.d));
     return FormatLibinputMatrix(matrix, text);
 }
 
@@ -85,7 +87,7 @@ void NoteCompositorMatrix() {
     char confirmed[LibinputMatrixSize];
     double udev[6], ruled[6];
     const bool udevs = UdevMatrix(udev) && Same(udev, input.matrix);
-    const bool confirmeds = RuleMatrixText(run.confirmed, confirmed) &&
+    const bool confirmeds = RuleMatrixText(ConfirmedCalibration(), confirmed) &&
                             SixNumbers(confirmed, ruled) && Same(ruled, input.matrix);
     if (!FormatLibinputMatrix(had, compositor.previous) || !(udevs || confirmeds))
         return;
@@ -93,9 +95,9 @@ void NoteCompositorMatrix() {
     compositor.takesIt = true;
 }
 
-bool ReplugFor(const char *answer, const std::optional<CalibData> &data) {
+bool ReplugFor(const char *answer, const Calibration &calibration) {
     char matrix[LibinputMatrixSize];
-    if (compositor.takesIt && RuleMatrixText(data, matrix)) {
+    if (compositor.takesIt && RuleMatrixText(calibration, matrix)) {
         // Guarded before it is changed: a kill in between puts back what
         // was there, which changes nothing.
         if (compositor.guard < 0)

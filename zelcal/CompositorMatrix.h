@@ -1,10 +1,9 @@
 #pragma once
 
-#include "calib/DataFileText.h"
+#include "job/CalibrationSource.h"
 #include "mapping/LibinputMatrixText.h"
 
 #include <cstddef>
-#include <optional>
 
 // Under a compositor that takes the panel's matrix at run time (sway: its
 // input's calibration_matrix, through swaymsg as the session's user), each
@@ -18,9 +17,9 @@
 // again for the new rule to take effect.
 extern const char *const ReplugWords;
 
-// The matrix of the rule for `data` (none: the mapping the calibration
-// assumes), as libinput takes it, in the panel's own frame.
-bool RuleMatrixText(const std::optional<CalibData> &data, char (&text)[LibinputMatrixSize]);
+// The matrix of the rule for `calibration`, as libinput takes it: made for
+// the session's compositor, as the root part makes the rule.
+bool RuleMatrixText(const Calibration &calibration, char (&text)[LibinputMatrixSize]);
 
 // Asks the compositor, once the panel's monitor is known, whether it takes
 // the panel's matrix at run time, and notes the one it has. Not where the
@@ -29,11 +28,11 @@ bool RuleMatrixText(const std::optional<CalibData> &data, char (&text)[LibinputM
 // its next start, and the check is to miss and name it.
 void NoteCompositorMatrix();
 
-// After the step that put `data`'s rule in effect, answered `answer`: the
+// After the step that put `calibration`'s rule in effect, answered `answer`: the
 // matrix set in the compositor at once where it takes it, and false; else
 // whether the user is to plug the panel in again ("1": no udev daemon
 // takes the rule now), said on the terminal once in a run.
-bool ReplugFor(const char *answer, const std::optional<CalibData> &data);
+bool ReplugFor(const char *answer, const Calibration &calibration);
 
 // What the compositor had before, set back where zelcal changed it; false,
 // with `problem`, where it could not be.

@@ -3,6 +3,7 @@
 #include "steps/StepLine.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -43,11 +44,23 @@ void Close(HelperLink &link) {
 
 } // namespace
 
-bool Send(HelperLink &link, const char *step, char *answer, std::size_t size) {
+bool SendOnly(HelperLink &link, const char *step) {
     char line[StepLineMax + 2];
     const int length = std::snprintf(line, sizeof line, "%s\n", step);
-    if (link.in >= 0 && write(link.in, line, static_cast<std::size_t>(length)) == length &&
-        ReadAnswer(link.out, answer, size))
+    return link.in >= 0 && write(link.in, line, static_cast<std::size_t>(length)) == length;
+}
+
+void EndTextAgent(HelperLink &link) {
+    if (link.agent <= 0)
+        return;
+    kill(link.agent, SIGTERM);
+    while (waitpid(link.agent, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    link.agent = -1;
+}
+
+bool Send(HelperLink &link, const char *step, char *answer, std::size_t size) {
+    if (SendOnly(link, step) && ReadAnswer(link.out, answer, size))
         return true;
     // Gone: its guard has what it wrote; nothing more is asked of it.
     Close(link);
@@ -56,6 +69,7 @@ bool Send(HelperLink &link, const char *step, char *answer, std::size_t size) {
 
 bool EndHelper(HelperLink &link, char *said, std::size_t size) {
     said[0] = '\0';
+    EndTextAgent(link);
     if (link.in < 0)
         return true;
     char answer[4096];

@@ -10,7 +10,18 @@ struct HelperLink {
     pid_t pid = -1;
     int in = -1;  // its standard input: the steps
     int out = -1; // its standard output: the answers
+    // polkit's text agent, on zelcal's terminal, where zelcal started one:
+    // kept until the panel is known, since a panel whose touches the root
+    // part cannot read needs an administrator's password once more.
+    pid_t agent = -1;
 };
+
+// Sends one step without waiting for its answer, which comes on `out`;
+// false where the helper has ended.
+bool SendOnly(HelperLink &link, const char *step);
+
+// polkit's text agent ended, where one runs.
+void EndTextAgent(HelperLink &link);
 
 // A line from `fd`, without its line break, a byte at a time: nothing read
 // past it, for the next. False at the end.

@@ -205,11 +205,9 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     char line[8192];
     static StartWords words;
     const bool answered = FirstAnswer(link.out, errors[0], line, sizeof line, words);
-    if (agent > 0) {
-        kill(agent, SIGTERM);
-        while (waitpid(agent, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    link.agent = agent;
+    if (!answered || std::strcmp(line, "ready") != 0)
+        EndTextAgent(link);
     if (answered && std::strcmp(line, "ready") == 0) {
         RelayErrors(errors[0]);
         close(errors[0]);

@@ -4,6 +4,7 @@
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
 #include "apply/XErrorCatch.h"
+#include "confirm/KWinCalibration.h"
 #include "job/Messages.h"
 
 #include <cstdarg>
@@ -57,6 +58,13 @@ bool RestoreMatrix(ApplyProblem &problem) {
         std::snprintf(text + used, sizeof text - used,
                       "; the panel's matrix could not be set back: %.2000s", problem.text);
     }
+    // KDE's touch settings too, where the check changed them.
+    char kwin[2048];
+    const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
+    if (kwin[0]) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "; %s", kwin);
+    }
     // The root part puts back what it wrote before anything says it is
     // back.
     char said[4096];
@@ -66,6 +74,8 @@ bool RestoreMatrix(ApplyProblem &problem) {
         if (title)
             title = NotAllBack;
     }
+    if (!kwinBack && title)
+        title = NotAllBack;
     // A matrix set in the compositor is set back too, once the files are.
     char compositor[512];
     if (!PutCompositorMatrixBack(compositor, sizeof compositor)) {

@@ -3,6 +3,7 @@
 #include "HelperLink.h"
 #include "PanelFinding.h"
 #include "calib/DataFileText.h"
+#include "calib/MapFileText.h"
 #include "job/MonitorLayout.h"
 #include "layout/ScreenArea.h"
 
@@ -24,7 +25,8 @@ struct Run {
     PanelIdentity panel;
     const PanelProfile *profile;
     ApplyOptions options;
-    std::optional<CalibData> confirmed; // what the calibration is measured through
+    std::optional<CalibData> confirmed;     // what the calibration is measured through
+    std::optional<MapNumbers> confirmedMap; // the whole map confirmed, where that is the kind
     MappedMonitor monitor;
     char layout[1024];
 };

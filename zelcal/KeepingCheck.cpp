@@ -1,5 +1,6 @@
 #include "KeepingCheck.h"
 
+#include "CalibrationRun.h"
 #include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
@@ -7,8 +8,12 @@
 #include "WatcherAutostart.h"
 #include "check/TouchCheck.h"
 #include "confirm/CompositorOverride.h"
+#include "confirm/KWinCalibration.h"
+#include "fit/PanelAxes.h"
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
 #include "mapping/LibinputMatrixText.h"
+#include "mapping/PanelMapping.h"
 #include "udev/KernelPanels.h"
 
 #include <cstdio>
@@ -16,12 +21,19 @@
 
 namespace {
 
+// The matrix libinput is given for the calibration `data`, as the rule has it.
+TransformationMatrix RuleMatrixOf(const Calibration &calibration) {
+    return RuleMatrix(calibration.matrix, OrientationMatrix(run.monitor.rotation),
+                      SessionCompositor(run.d));
+}
+
 // What a compositor of this session sets of its own, where the check's touch
 // missed under it.
-void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
+void CompositorsOwn(const Calibration &calibration, char *text, std::size_t size) {
     text[0] = '\0';
+    const TransformationMatrix matrix = RuleMatrixOf(calibration);
     char rule[LibinputMatrixSize];
-    if (!RuleMatrixText(data, rule))
+    if (!FormatLibinputMatrix(matrix, rule))
         return;
     // By its name: plugged in again, as the user may have, it has another
     // node.
@@ -33,16 +45,49 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     FreeKernelPanels(list);
 }
 
+// On KDE, KWin's own matrix stands over the rule's, from the user's
+// settings too: the calibration goes there as well, for the check and, kept,
+// for good. `said` is empty elsewhere.
+void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
+    said[0] = '\0';
+    if (!run.options.udev || SessionCompositor(run.d) != Compositor::KWin)
+        return;
+    const TransformationMatrix matrix = RuleMatrixOf(calibration);
+    const double six[6] = {matrix.m[0], matrix.m[1], matrix.m[2],
+                           matrix.m[3], matrix.m[4], matrix.m[5]};
+    // The kernel's device, by the node it was found at, else by its name:
+    // added again for the rule, it may have another.
+    KernelPanels list{};
+    KernelPanel panel{};
+    bool found = false;
+    if (ListKernelPanels(list)) {
+        for (int i = 0; i < list.count && !found; ++i)
+            if ((found = std::strcmp(list.panels[i].node, run.panel.node) == 0))
+                panel = list.panels[i];
+        for (int i = 0; i < list.count && !found; ++i)
+            if ((found = std::strcmp(list.panels[i].name, run.panel.name) == 0))
+                panel = list.panels[i];
+    }
+    FreeKernelPanels(list);
+    char why[1024] = "the panel is not plugged in";
+    if (!found || !PutCalibrationInKWin(panel, six, why, sizeof why))
+        std::snprintf(said, size, "KDE's touch settings left as they were: %s", why);
+    else
+        std::snprintf(said, size, "%s", why);
+}
+
 } // namespace
 
-[[noreturn]] void Check(const ZelcalOptions &options, const CalibData &written, bool replug) {
+[[noreturn]] void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug) {
     CheckSetup setup{};
     setup.area = run.monitor.place.area;
-    CheckTargets(setup.area, *run.profile, setup.targets);
+    CheckTargets(setup.area, setup.targets);
     setup.seconds = options.apply.checkSeconds;
     setup.panel = run.options.udev ? -1 : run.panel.id;
     setup.replugExpected = replug;
     setup.notice = replug ? ReplugWords : nullptr;
+    char kwin[2048];
+    PutInKWin(calibration, kwin, sizeof kwin);
     const CheckOutcome outcome = RunTouchCheck(run.d, setup);
     char answer[8192];
     char why[256];
@@ -50,17 +95,19 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
     if (outcome.kind != CheckOutcome::Kept) {
         char own[1024] = "";
         if (run.options.udev && outcome.kind == CheckOutcome::Missed)
-            CompositorsOwn(written, own, sizeof own);
+            CompositorsOwn(calibration, own, sizeof own);
         const char *said = Asked(StepKind::Refuse, answer, sizeof answer);
         Stop(Back, "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
              said[0] ? "; " : "", said);
     }
     const char *said = Asked(StepKind::Keep, answer, sizeof answer);
+    KeepKWinCalibration();
     // The panel's matrix is the kept calibration's now, whatever follows.
     run.matrixChanged = false;
     ReleaseMatrixGuard(run.guard);
     KeepCompositorMatrix();
-    std::printf("%s: kept the new calibration: %s; %s\n", Me, why, said);
+    std::printf("%s: kept the new calibration: %s; %s%s%s\n", Me, why, said, kwin[0] ? "; " : "",
+                kwin);
     if (options.autostart && run.options.udev) {
         std::printf("%s: under a Wayland compositor the rule itself keeps the calibration applied; "
                     "no watcher is started\n",
@@ -73,8 +120,12 @@ void CompositorsOwn(const CalibData &data, char *text, std::size_t size) {
         std::printf("%s: zelcal-apply --watch starts with every session: %s\n", Me, path);
     }
     std::fflush(stdout);
+    // A panel that lay otherwise than its screen is worth a word: the next
+    // one like it is known for what it is.
+    const char *axes = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
     char kept[8192];
-    std::snprintf(kept, sizeof kept, "%s; %s", why, said);
+    std::snprintf(kept, sizeof kept, "%s%s%s; %s", axes,
+                  axes[0] ? ", and the new calibration puts that right; " : "", why, said);
     ShowEnding(run.d, run.area, Kept, kept, 5);
     End(Applied);
 }

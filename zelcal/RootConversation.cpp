@@ -3,6 +3,7 @@
 #include "ByHandCommands.h"
 #include "HelperStart.h"
 #include "job/Messages.h"
+#include "job/SessionCompositor.h"
 #include "mapping/ServerSurvey.h"
 
 #include <cstdio>
@@ -62,22 +63,35 @@ void Identify() {
     Step step{};
     step.kind = StepKind::Panel;
     step.udev = run.options.udev;
-    if (std::strlen(run.panel.name) > PanelNameMax ||
-        std::strlen(run.panel.node) >= sizeof step.node)
+    // A kernel device is named by its node alone: the root part reads its
+    // name itself.
+    if (std::strlen(run.panel.node) >= sizeof step.node ||
+        (!run.panel.node[0] && std::strlen(run.panel.name) > PanelNameMax))
         Stop(NotStarted, "the panel's name or node is too long to be written in a configuration");
     std::snprintf(step.node, sizeof step.node, "%.39s", run.panel.node);
     std::snprintf(step.name, sizeof step.name, "%.200s", run.panel.name);
     char answer[8192];
     const char *said = Asked(step, answer, sizeof answer);
+    // A serial panel's administrator was asked through the agent, where
+    // polkit needed one: it has done its part.
+    EndTextAgent(run.helper);
     char program[32];
     int used = 0;
-    if (std::sscanf(said, "%31s%n", program, &used) != 1 || !(run.profile = ProfileNamed(program)))
+    if (std::sscanf(said, "%31s%n", program, &used) != 1 ||
+        !(run.profile = CalibrationNamed(program)))
         Stop(NotStarted, "the part of zelcal that runs as root chose no program ('%s')", said);
     said += used;
     CalibData numbers{};
+    MapNumbers map{};
     int more = 0;
-    if (std::sscanf(said, " %d %d %d %d %d%n", &numbers[0], &numbers[1], &numbers[2], &numbers[3],
-                    &numbers[4], &more) == 5) {
+    run.confirmedMap.reset();
+    if (run.profile->wholeMap && std::sscanf(said, " %lf %lf %lf %lf %lf %lf%n", &map[0], &map[1],
+                                             &map[2], &map[3], &map[4], &map[5], &more) == 6) {
+        run.confirmed.reset();
+        run.confirmedMap = map;
+    } else if (!run.profile->wholeMap &&
+               std::sscanf(said, " %d %d %d %d %d%n", &numbers[0], &numbers[1], &numbers[2],
+                           &numbers[3], &numbers[4], &more) == 5) {
         run.confirmed = numbers;
     } else if (std::sscanf(said, " none%n", &more) == 0 && more > 0) {
         run.confirmed.reset();
@@ -119,6 +133,8 @@ void Place() {
     // A name the root part would not take is said by its place alone.
     if (MonitorNameFits(place.name))
         std::snprintf(step.monitor, sizeof step.monitor, "%.63s", place.name);
+    // Seen here, in the session: the root part has none to look at.
+    step.compositor = SessionCompositor(run.d);
     step.hasLibinput = !run.options.udev && run.panel.hasLibinputMatrix;
     std::memcpy(step.libinput, run.panel.libinputMatrix, sizeof step.libinput);
     char answer[256];

@@ -7,6 +7,7 @@
 #include "RootConversation.h"
 #include "SessionLock.h"
 #include "TurnedOutputMapping.h"
+#include "WholeMapCalibration.h"
 #include "XwaylandMonitorRecord.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
@@ -87,22 +88,35 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     // After a check that ended early, the matrix found is not the one to
     // put back, nor the one to guard: the confirmed calibration's is.
     if (run.recovered)
-        SetMatrix(run.confirmed);
+        SetMatrixFor(ConfirmedCalibration());
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     RefuseAnUnmappedTurnedOutput();
     NoteCompositorMatrix();
     char answer[4096];
-    ReplugFor(Asked(StepKind::Assume, answer, sizeof answer), run.confirmed);
-    SetMatrix(run.confirmed);
+    ReplugFor(Asked(StepKind::Assume, answer, sizeof answer), ConfirmedCalibration());
     RecordMonitorOnXwayland();
-    const CalibData written = Calibrate();
     Step write{};
     write.kind = StepKind::Write;
-    write.range = RangeOf(written);
-    write.flag = written[4];
+    Calibration calibration;
+    if (run.profile->wholeMap) {
+        // The root part reads the touches from the panel itself and fits
+        // the map: nothing is measured through the mapping in effect.
+        const MapNumbers map = CalibrateWholeMap();
+        write.wholeMap = true;
+        calibration = MapCalibrationOf(map);
+    } else {
+        SetMatrix(run.confirmed);
+        const CalibData written = Calibrate();
+        write.range = RangeOf(written);
+        write.flag = written[4];
+        calibration = CalibrationOf(written);
+    }
     Asked(write, answer, sizeof answer);
-    const bool replug = ReplugFor(Asked(StepKind::Begin, answer, sizeof answer), written);
-    SetMatrix(written);
-    Check(options, written, replug);
+    Step begin{};
+    begin.kind = StepKind::Begin;
+    begin.checkSeconds = options.apply.checkSeconds;
+    const bool replug = ReplugFor(Asked(begin, answer, sizeof answer), calibration);
+    SetMatrixFor(calibration);
+    Check(options, calibration, replug);
 }

@@ -54,6 +54,9 @@ CageCompositor StartCage() {
         }) ||
         cage.display.empty())
         Fail(cage, "its application was told no Xwayland display");
+    cage.session = WaylandSession(cage.dir);
+    if (cage.session.empty())
+        Fail(cage, "no Wayland socket");
     // Xwayland starts with the first client that connects.
     if (!WaitFor([&] {
             Display *dpy = XOpenDisplay(cage.display.c_str());

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A real kiosk compositor, cage, on one output of memory (its headless
 // backend, 1280 by 720) and the kernel's input devices (its libinput
@@ -13,6 +14,9 @@ struct CageCompositor {
     pid_t pid = -1;
     std::string dir;     // its runtime folder and log
     std::string display; // its Xwayland's display, ":N"
+    // What a program of its session has to reach it: WAYLAND_DISPLAY and
+    // XDG_RUNTIME_DIR.
+    std::vector<std::string> session;
 };
 
 // Starts cage and waits until its Xwayland answers. Aborts the test program

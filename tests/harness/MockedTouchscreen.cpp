@@ -1,13 +1,19 @@
 #include "MockedTouchscreen.h"
 
+#include "EvdevAnswers.h"
+#include "RootPartsNode.h"
+
 #include <umockdev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <linux/input.h>
+#include <map>
+#include <memory>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -27,13 +33,28 @@ constexpr const char *InWorld = "ZELCAL_MOCKED_INPUT_WORLD";
 // The kernel's input devices' major, and the first minor of eventN.
 constexpr int InputMajor = 13;
 constexpr int FirstEventMinor = 64;
-constexpr int Slots = 10;
 
+// The session's testbed: the X server's, the compositor's, the test's own
+// libudev calls'; and the root part's.
 UMockdevTestbed *testbed = nullptr;
+UMockdevTestbed *rootPartsTestbed = nullptr;
+std::string sessionRoot, rootPartsRoot;
+
+// Each device's state, by its number, which is never used again: the root
+// part's testbed answers from it for as long as a reader holds its node.
+std::map<int, std::unique_ptr<MockedDevice>> kernelSide;
 
 // umockdev removes the testbed's folder in /tmp once the testbed goes.
-void RemoveTestbed() {
+void RemoveTestbeds() {
+    g_object_unref(rootPartsTestbed);
     g_object_unref(testbed);
+}
+
+std::string RootOf(UMockdevTestbed *bed) {
+    gchar *root = umockdev_testbed_get_root_dir(bed);
+    std::string text = root;
+    g_free(root);
+    return text;
 }
 
 UMockdevTestbed *Testbed() {
@@ -41,120 +62,36 @@ UMockdevTestbed *Testbed() {
         if (!std::getenv(InWorld))
             Fail("the test program did not call EnterMockedInputWorld first");
         testbed = umockdev_testbed_new();
-        if (!testbed)
+        rootPartsTestbed = umockdev_testbed_new();
+        if (!testbed || !rootPartsTestbed)
             Fail("umockdev made no testbed");
-        std::atexit(RemoveTestbed);
+        sessionRoot = RootOf(testbed);
+        rootPartsRoot = RootOf(rootPartsTestbed);
+        // Each testbed names itself in $UMOCKDEV_DIR as it is made: this
+        // program, and all it starts, see the session's.
+        setenv("UMOCKDEV_DIR", sessionRoot.c_str(), 1);
+        std::atexit(RemoveTestbeds);
     }
     return testbed;
 }
 
-std::string Hex(const void *data, std::size_t size) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        unsigned char byte = static_cast<const unsigned char *>(data)[i];
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
+UMockdevTestbed *RootPartsTestbed() {
+    Testbed();
+    return rootPartsTestbed;
 }
 
-std::string Bits(std::size_t bytes, std::initializer_list<int> codes) {
-    std::vector<unsigned char> bits(bytes);
-    for (int code : codes)
-        bits[code / 8] |= 1 << (code % 8);
-    return Hex(bits.data(), bits.size());
+// Runs `what` on each testbed, with $UMOCKDEV_DIR naming it: umockdev
+// reads a device's uevent file through its own preload, at the path in
+// /sys, as it sends a uevent.
+void ForEachTestbed(const std::function<void(UMockdevTestbed *)> &what) {
+    what(Testbed());
+    setenv("UMOCKDEV_DIR", rootPartsRoot.c_str(), 1);
+    what(rootPartsTestbed);
+    setenv("UMOCKDEV_DIR", sessionRoot.c_str(), 1);
 }
 
-// A text padded to the size libevdev asks for, with its own length first.
-std::string Text(const std::string &text, std::size_t asked) {
-    std::string padded = text;
-    padded.resize(asked, '\0');
-    return std::to_string(text.size() + 1) + " " + Hex(padded.data(), padded.size());
-}
-
-std::vector<int> AbsCodes(const TouchscreenModel &model) {
-    if (!model.multiTouch)
-        return {ABS_X, ABS_Y};
-    // Slot entries in ascending order of the axis code.
-    return {ABS_X, ABS_Y, ABS_MT_SLOT, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TRACKING_ID};
-}
-
-input_absinfo AbsInfo(const TouchscreenModel &model, int code) {
-    switch (code) {
-    case ABS_MT_SLOT:
-        return {0, 0, Slots - 1, 0, 0, 0};
-    case ABS_MT_TRACKING_ID:
-        return {0, 0, 65535, 0, 0, 0};
-    case ABS_X:
-    case ABS_MT_POSITION_X:
-        return {0, 0, model.maxX, 0, 0, 16};
-    default:
-        return {0, 0, model.maxY, 0, 0, 16};
-    }
-}
-
-int BusOf(const TouchscreenModel &model) {
-    return model.usb ? BUS_USB : BUS_RS232;
-}
-
-std::string PhysOf(const TouchscreenModel &model) {
-    if (!model.phys.empty())
-        return model.phys;
-    return model.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0";
-}
-
-// The answers to every evdev ioctl libevdev asks at open, exactly the sizes
-// it asks for: another size is answered ENOTTY, and libinput passes the
-// device over.
-std::string IoctlAnswers(const std::string &node, const TouchscreenModel &model) {
-    std::ostringstream out;
-    const int version = EV_VERSION;
-    const input_id id{static_cast<__u16>(BusOf(model)),
-                      static_cast<__u16>(model.usb ? model.vendor : 0),
-                      static_cast<__u16>(model.usb ? model.product : 0), 0x0111};
-    std::vector<int> absCodes = AbsCodes(model);
-    std::string absBits;
-    {
-        std::vector<unsigned char> bits(8);
-        for (int code : absCodes)
-            bits[code / 8] |= 1 << (code % 8);
-        absBits = Hex(bits.data(), bits.size());
-    }
-    out << "@DEV " << node << "\n"
-        << "EVIOCGVERSION 0 " << Hex(&version, sizeof version) << "\n"
-        << "EVIOCGID 0 " << Hex(&id, sizeof id) << "\n"
-        << "EVIOCGNAME(0) " << Text(model.name, 255) << "\n"
-        << "EVIOCGPHYS(0) " << Text(PhysOf(model), 255) << "\n"
-        << "EVIOCGUNIQ(0) " << Text(model.usb ? model.serial : "", 255) << "\n"
-        << "EVIOCGPROP(0) 8 " << Bits(8, {INPUT_PROP_DIRECT}) << "\n"
-        << "EVIOCGBIT(0) 8 " << Bits(8, {EV_SYN, EV_KEY, EV_ABS}) << "\n"
-        << "EVIOCGBIT(1) 96 " << Bits(96, {BTN_TOUCH}) << "\n"
-        << "EVIOCGBIT(2) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGBIT(3) 8 " << absBits << "\n"
-        << "EVIOCGBIT(4) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGBIT(5) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGBIT(17) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGBIT(18) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGBIT(21) 16 " << Bits(16, {}) << "\n"
-        << "EVIOCGKEY(0) 96 " << Bits(96, {}) << "\n"
-        << "EVIOCGLED(0) 8 " << Bits(8, {}) << "\n"
-        << "EVIOCGSW(0) 8 " << Bits(8, {}) << "\n";
-    for (int code : absCodes) {
-        input_absinfo info = AbsInfo(model, code);
-        // umockdev names the first with no number.
-        out << (code ? "EVIOCGABS(" + std::to_string(code) + ")" : std::string("EVIOCGABS"))
-            << " 0 " << Hex(&info, sizeof info) << "\n";
-    }
-    if (model.multiTouch) {
-        for (int code : {ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TRACKING_ID}) {
-            std::vector<__s32> values(Slots + 1, code == ABS_MT_TRACKING_ID ? -1 : 0);
-            values[0] = code;
-            out << "EVIOCGMTSLOTS(0) 0 " << Hex(values.data(), values.size() * sizeof(__s32))
-                << "\n";
-        }
-    }
-    return out.str();
+MockedDevice &KernelSideOf(const MockedTouchscreen &device) {
+    return *kernelSide.at(device.number);
 }
 
 std::string Minor(int number) {
@@ -178,11 +115,10 @@ std::vector<std::string> UdevProperties(const TouchscreenModel &model) {
     return properties;
 }
 
-// The sysfs and udev description umockdev takes: the event node, and the
-// input device it belongs to. For a device added while the system runs,
-// libinput takes the udev properties from the uevent, which umockdev builds
-// from this.
-std::string Description(int number, const TouchscreenModel &model) {
+// The sysfs and udev description umockdev takes: the input device, and its
+// event node. For a device added while the system runs, libinput takes the
+// udev properties from the uevent, which umockdev builds from this.
+std::string EventNodeDescription(int number, const TouchscreenModel &model) {
     const std::string n = std::to_string(number);
     std::ostringstream out;
     out << "P: /devices/virtual/input/input" << n << "/event" << n << "\n"
@@ -195,7 +131,13 @@ std::string Description(int number, const TouchscreenModel &model) {
         << "E: SUBSYSTEM=input\n"
         << "E: TAGS=:seat:\n"
         << "A: dev=" << InputMajor << ":" << Minor(number) << "\n"
-        << "L: device=../../input" << n << "\n\n";
+        << "L: device=../../input" << n << "\n";
+    return out.str();
+}
+
+std::string InputDeviceDescription(int number, const TouchscreenModel &model) {
+    const std::string n = std::to_string(number);
+    std::ostringstream out;
     char product[64];
     std::snprintf(product, sizeof product, "%x/%x/%x/111", BusOf(model),
                   model.usb ? model.vendor : 0, model.usb ? model.product : 0);
@@ -230,8 +172,8 @@ void WriteUdevRecord(int number, const TouchscreenModel &model) {
         record += "E:" + property + "\n";
     record += "G:seat\nQ:seat\nV:1\n";
     const std::string name = "c" + std::to_string(InputMajor) + ":" + Minor(number);
-    for (const std::string &dir :
-         {MockedInputRoot() + "/run/udev/data", std::string("/run/udev/data")}) {
+    for (const std::string &dir : {sessionRoot + "/run/udev/data", rootPartsRoot + "/run/udev/data",
+                                   std::string("/run/udev/data")}) {
         std::string command = "mkdir -p '" + dir + "'";
         if (std::system(command.c_str()) != 0)
             Fail("cannot make " + dir);
@@ -244,27 +186,18 @@ void WriteUdevRecord(int number, const TouchscreenModel &model) {
 // them. That is kept aside: a real uevent file takes "add" or "remove" as a
 // request and reads the same after it, where umockdev's keeps what is
 // written over it, and a stand-in for udevd puts the kernel's back once it
-// has seen what was written (see UeventKeptAside).
+// has seen what was written (see UeventKeptAside). The root part's testbed
+// keeps the same, for what it runs.
 void KeepKernelsOwnUevent(int number) {
     const std::string n = std::to_string(number);
-    std::ifstream in(MockedInputRoot() + "/sys/devices/virtual/input/input" + n + "/event" + n +
+    std::ifstream in(sessionRoot + "/sys/devices/virtual/input/input" + n + "/event" + n +
                      "/uevent");
     std::string own;
     for (std::string line; std::getline(in, line);)
         if (line.rfind("LIBINPUT_CALIBRATION_MATRIX=", 0) != 0)
             own += line + "\n";
-    std::ofstream(UeventKeptAside(number)) << own;
-}
-
-void Emit(MockedTouchscreen &device, std::initializer_list<input_event> events) {
-    std::vector<input_event> stamped(events);
-    timeval now;
-    gettimeofday(&now, nullptr);
-    for (input_event &event : stamped)
-        event.time = now;
-    const ssize_t size = static_cast<ssize_t>(stamped.size() * sizeof(input_event));
-    if (write(device.fd, stamped.data(), static_cast<std::size_t>(size)) != size)
-        Fail("cannot write the device's events");
+    for (const std::string &root : {sessionRoot, rootPartsRoot})
+        std::ofstream(root + "/uevent" + n) << own;
 }
 
 input_event Event(int type, int code, int value) {
@@ -275,7 +208,61 @@ input_event Event(int type, int code, int value) {
     return event;
 }
 
+// The kernel's emulation of a single-touch panel by a multi-touch one: the
+// oldest finger down on ABS_X and ABS_Y, BTN_TOUCH while any is; each sent
+// where it changed.
+void ReportFirstFinger(const TouchscreenModel &model, EvdevState &state,
+                       std::vector<input_event> &events) {
+    const MockedFinger *oldest = nullptr;
+    for (const MockedFinger &finger : state.fingers)
+        if (finger.tracking >= 0 && (!oldest || finger.tracking < oldest->tracking))
+            oldest = &finger;
+    if (oldest && model.legacyAxes) {
+        if (oldest->x != state.x)
+            events.push_back(Event(EV_ABS, ABS_X, state.x = oldest->x));
+        if (oldest->y != state.y)
+            events.push_back(Event(EV_ABS, ABS_Y, state.y = oldest->y));
+    }
+    if (state.touching != (oldest != nullptr)) {
+        state.touching = oldest != nullptr;
+        events.push_back(Event(EV_KEY, BTN_TOUCH, state.touching));
+    }
+}
+
+// One frame of the device's events, which `change` makes as it changes
+// its state: to the X server or the compositor (unless the root part's
+// reader grabbed the device), and to the root part.
+void Frame(MockedTouchscreen &device,
+           const std::function<void(MockedDevice &, std::vector<input_event> &)> &change) {
+    MockedDevice &kernel = KernelSideOf(device);
+    std::lock_guard<std::mutex> hold(kernel.lock);
+    std::vector<input_event> events;
+    change(kernel, events);
+    events.push_back(Event(EV_SYN, SYN_REPORT, 0));
+    if (!kernel.grabbedBy) {
+        std::vector<input_event> stamped = events;
+        timeval now;
+        gettimeofday(&now, nullptr);
+        for (input_event &event : stamped)
+            event.time = now;
+        const ssize_t size = static_cast<ssize_t>(stamped.size() * sizeof(input_event));
+        if (write(device.fd, stamped.data(), static_cast<std::size_t>(size)) != size)
+            Fail("cannot write the device's events");
+    }
+    WriteRootPartsCopy(kernel, events);
+}
+
 } // namespace
+
+std::string PhysOf(const TouchscreenModel &model) {
+    if (!model.phys.empty())
+        return model.phys;
+    return model.usb ? "usb-0000:00:14.0-1/input0" : "ttyS0/serio0";
+}
+
+int BusOf(const TouchscreenModel &model) {
+    return model.usb ? BUS_USB : BUS_RS232;
+}
 
 void EnterMockedInputWorld(int argc, char **argv) {
     if (std::getenv(InWorld))
@@ -304,10 +291,8 @@ void EnterMockedInputWorld(int argc, char **argv) {
 }
 
 std::string MockedInputRoot() {
-    gchar *root = umockdev_testbed_get_root_dir(Testbed());
-    std::string text = root;
-    g_free(root);
-    return text;
+    Testbed();
+    return sessionRoot;
 }
 
 std::vector<std::string> MockedInputEnvironment() {
@@ -315,74 +300,142 @@ std::vector<std::string> MockedInputEnvironment() {
             std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
 }
 
-MockedTouchscreen AddTouchscreen(int number, const TouchscreenModel &model, bool announce) {
-    UMockdevTestbed *testbed = Testbed();
-    const std::string node = "/dev/input/event" + std::to_string(number);
+std::string RootPartInputRoot() {
+    Testbed();
+    return rootPartsRoot;
+}
+
+std::vector<std::string> RootPartInputEnvironment() {
+    return {"UMOCKDEV_DIR=" + RootPartInputRoot(),
+            std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
+}
+
+void AsTheRootPart(const std::function<void()> &what) {
+    setenv("UMOCKDEV_DIR", RootPartInputRoot().c_str(), 1);
+    what();
+    setenv("UMOCKDEV_DIR", sessionRoot.c_str(), 1);
+}
+
+namespace {
+
+void Add(UMockdevTestbed *bed, const std::string &description) {
     GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, Description(number, model).c_str(), &error))
+    if (!umockdev_testbed_add_from_string(bed, description.c_str(), &error))
         Fail("umockdev took no description: " + std::string(error ? error->message : "?"));
-    const std::string answers = MockedInputRoot() + "/event" + std::to_string(number) + ".ioctl";
-    std::ofstream(answers) << IoctlAnswers(node, model);
-    if (!umockdev_testbed_load_ioctl(testbed, node.c_str(), answers.c_str(), &error))
-        Fail("umockdev took no ioctl answers: " + std::string(error ? error->message : "?"));
+}
+
+} // namespace
+
+MockedTouchscreen AddTouchscreen(int number, const TouchscreenModel &model) {
+    UMockdevTestbed *session = Testbed();
+    const std::string n = std::to_string(number);
+    const std::string node = "/dev/input/event" + n;
+    // umockdev sends the uevent of each device as it is given it: whatever
+    // hears of the node finds it ready, its parent, its udev record and its
+    // answers there first, as the kernel and udevd have them.
     WriteUdevRecord(number, model);
+    ForEachTestbed([&](UMockdevTestbed *bed) { Add(bed, InputDeviceDescription(number, model)); });
+    const std::string answers = sessionRoot + "/event" + n + ".ioctl";
+    std::ofstream(answers) << IoctlRecord(node, EvdevAnswers(model, EvdevState{}));
+    GError *error = nullptr;
+    if (!umockdev_testbed_load_ioctl(session, node.c_str(), answers.c_str(), &error))
+        Fail("umockdev took no ioctl answers: " + std::string(error ? error->message : "?"));
+    std::unique_ptr<MockedDevice> &kernel = kernelSide[number];
+    kernel = std::make_unique<MockedDevice>();
+    kernel->model = model;
+    AnswerForTheRootPart(RootPartsTestbed(), node, *kernel);
+    ForEachTestbed([&](UMockdevTestbed *bed) { Add(bed, EventNodeDescription(number, model)); });
+    WriteForTheRootPart(RootPartsTestbed(), node, *kernel);
     MockedTouchscreen device;
     device.number = number;
     device.model = model;
-    device.fd = umockdev_testbed_get_dev_fd(testbed, node.c_str());
+    device.fd = umockdev_testbed_get_dev_fd(session, node.c_str());
     if (device.fd < 0)
         Fail("no events to write for " + node);
-    if (announce) {
-        const std::string input = "/sys/devices/virtual/input/input" + std::to_string(number);
-        umockdev_testbed_uevent(testbed, input.c_str(), "add");
-        umockdev_testbed_uevent(testbed, (input + "/event" + std::to_string(number)).c_str(),
-                                "add");
-    }
     KeepKernelsOwnUevent(number);
     return device;
 }
 
 void RemoveTouchscreen(MockedTouchscreen &device) {
-    UMockdevTestbed *testbed = Testbed();
     const std::string input = "/sys/devices/virtual/input/input" + std::to_string(device.number);
     const std::string event = input + "/event" + std::to_string(device.number);
-    umockdev_testbed_uevent(testbed, event.c_str(), "remove");
-    umockdev_testbed_remove_device(testbed, event.c_str());
-    umockdev_testbed_uevent(testbed, input.c_str(), "remove");
-    umockdev_testbed_remove_device(testbed, input.c_str());
+    ForEachTestbed([&](UMockdevTestbed *bed) {
+        umockdev_testbed_uevent(bed, event.c_str(), "remove");
+        umockdev_testbed_remove_device(bed, event.c_str());
+        umockdev_testbed_uevent(bed, input.c_str(), "remove");
+        umockdev_testbed_remove_device(bed, input.c_str());
+    });
+    HangUpRootPartsNode(KernelSideOf(device));
     device.fd = -1;
 }
 
 void FingerDown(MockedTouchscreen &device, int x, int y, int slot) {
-    if (!device.model.multiTouch) {
-        Emit(device, {Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y), Event(EV_KEY, BTN_TOUCH, 1),
-                      Event(EV_SYN, SYN_REPORT, 0)});
-        return;
-    }
-    // The first finger down also sets the legacy axes and the touch key.
-    if (device.down++ == 0)
-        Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot),
-                      Event(EV_ABS, ABS_MT_TRACKING_ID, device.tracking++),
-                      Event(EV_ABS, ABS_MT_POSITION_X, x), Event(EV_ABS, ABS_MT_POSITION_Y, y),
-                      Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y), Event(EV_KEY, BTN_TOUCH, 1),
-                      Event(EV_SYN, SYN_REPORT, 0)});
-    else
-        Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot),
-                      Event(EV_ABS, ABS_MT_TRACKING_ID, device.tracking++),
-                      Event(EV_ABS, ABS_MT_POSITION_X, x), Event(EV_ABS, ABS_MT_POSITION_Y, y),
-                      Event(EV_SYN, SYN_REPORT, 0)});
+    Frame(device, [&](MockedDevice &kernel, std::vector<input_event> &events) {
+        EvdevState &state = kernel.state;
+        if (!device.model.multiTouch) {
+            state.touching = true;
+            state.x = x;
+            state.y = y;
+            events = {Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y),
+                      Event(EV_KEY, BTN_TOUCH, 1)};
+            return;
+        }
+        state.slot = slot;
+        state.fingers[slot] = {kernel.nextTracking++, x, y};
+        events = {Event(EV_ABS, ABS_MT_SLOT, slot),
+                  Event(EV_ABS, ABS_MT_TRACKING_ID, state.fingers[slot].tracking),
+                  Event(EV_ABS, ABS_MT_POSITION_X, x), Event(EV_ABS, ABS_MT_POSITION_Y, y)};
+        ReportFirstFinger(device.model, state, events);
+    });
+}
+
+void FingerMove(MockedTouchscreen &device, int x, int y, int slot) {
+    Frame(device, [&](MockedDevice &kernel, std::vector<input_event> &events) {
+        EvdevState &state = kernel.state;
+        if (!device.model.multiTouch) {
+            state.x = x;
+            state.y = y;
+            events = {Event(EV_ABS, ABS_X, x), Event(EV_ABS, ABS_Y, y)};
+            return;
+        }
+        state.slot = slot;
+        state.fingers[slot].x = x;
+        state.fingers[slot].y = y;
+        events = {Event(EV_ABS, ABS_MT_SLOT, slot), Event(EV_ABS, ABS_MT_POSITION_X, x),
+                  Event(EV_ABS, ABS_MT_POSITION_Y, y)};
+        ReportFirstFinger(device.model, state, events);
+    });
 }
 
 void FingerUp(MockedTouchscreen &device, int slot) {
-    if (!device.model.multiTouch) {
-        Emit(device, {Event(EV_KEY, BTN_TOUCH, 0), Event(EV_SYN, SYN_REPORT, 0)});
-        return;
+    Frame(device, [&](MockedDevice &kernel, std::vector<input_event> &events) {
+        EvdevState &state = kernel.state;
+        if (!device.model.multiTouch) {
+            state.touching = false;
+            events = {Event(EV_KEY, BTN_TOUCH, 0)};
+            return;
+        }
+        state.slot = slot;
+        state.fingers[slot].tracking = -1;
+        events = {Event(EV_ABS, ABS_MT_SLOT, slot), Event(EV_ABS, ABS_MT_TRACKING_ID, -1)};
+        ReportFirstFinger(device.model, state, events);
+    });
+}
+
+void LoseRootPartsEvents(MockedTouchscreen &device, const std::function<void()> &meanwhile) {
+    MockedDevice &kernel = KernelSideOf(device);
+    {
+        std::lock_guard<std::mutex> hold(kernel.lock);
+        kernel.dropping = true;
     }
-    // The last finger up also lifts the touch key.
-    if (--device.down == 0)
-        Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot), Event(EV_ABS, ABS_MT_TRACKING_ID, -1),
-                      Event(EV_KEY, BTN_TOUCH, 0), Event(EV_SYN, SYN_REPORT, 0)});
-    else
-        Emit(device, {Event(EV_ABS, ABS_MT_SLOT, slot), Event(EV_ABS, ABS_MT_TRACKING_ID, -1),
-                      Event(EV_SYN, SYN_REPORT, 0)});
+    meanwhile();
+    std::lock_guard<std::mutex> hold(kernel.lock);
+    kernel.dropping = false;
+    LoseRootPartsUnread(kernel);
+}
+
+bool RootPartReads(const MockedTouchscreen &device) {
+    MockedDevice &kernel = KernelSideOf(device);
+    std::lock_guard<std::mutex> held(kernel.lock);
+    return kernel.readers > 0;
 }

@@ -128,7 +128,10 @@ void WritePolicies() {
 void WriteHelper(const std::vector<std::string> &environment) {
     std::ofstream helper(ZELCAL_SANDBOX_HELPER);
     helper << "#!/bin/sh\n# What pkexec runs in the tests: the sandbox's zelcal-root-part, with\n"
-              "# the environment of the mocked devices, which pkexec takes away.\n";
+              "# the environment of its own testbed of the mocked devices, which pkexec\n"
+              "# takes away. It reads the panel beside the X server or the compositor,\n"
+              "# and a node umockdev presents gives its events to one reader: its own\n"
+              "# testbed gives it its own copy, as the kernel gives every reader.\n";
     for (const std::string &variable : environment)
         helper << "export '" << variable << "'\n";
     // The sanitized build's options, which let its runtime come after the
@@ -263,6 +266,35 @@ std::string PolkitAction(const std::string &id) {
 
 std::string PolkitLog() {
     return Slurp(folder + "/polkitd.log");
+}
+
+void StandInForLogind(bool standIn, bool local, bool active) {
+    const std::string loaded = "Finished loading, compiling and executing";
+    const auto readings = [&] {
+        const std::string log = PolkitLog();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(loaded); at != std::string::npos;
+             at = log.find(loaded, at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = readings();
+    const std::string rule = folder + "/rules/05-zelcal-session.rules";
+    if (standIn) {
+        // The subject is the same object for every rule after this one.
+        std::ofstream(rule + ".new")
+            << "polkit.addRule(function(action, subject) {\n"
+            << "    subject.local = " << (local ? "true" : "false")
+            << ";\n    subject.active = " << (active ? "true" : "false") << ";\n});\n";
+        const passwd *polkitd = getpwnam("polkitd");
+        if (!polkitd || chown((rule + ".new").c_str(), polkitd->pw_uid, 0) != 0 ||
+            rename((rule + ".new").c_str(), rule.c_str()) != 0)
+            Fail("no rule stands in for logind");
+    } else if (unlink(rule.c_str()) != 0) {
+        return;
+    }
+    if (!WaitFor([&] { return readings() > before; }))
+        Fail("polkitd did not read its rules again");
 }
 
 std::string UserFolder(const std::string &name) {

@@ -18,8 +18,9 @@ struct PolkitUsers {
 };
 
 // Starts it, once per program, and writes what pkexec runs as zelcal's part
-// that runs as root: the sandbox's zelcal, under `environment` (umockdev's,
-// which pkexec takes away). Aborts the program, saying why, where it cannot.
+// that runs as root: the sandbox's zelcal, under `environment` (umockdev's
+// for the root part, RootPartInputEnvironment, which pkexec takes away).
+// Aborts the program, saying why, where it cannot.
 const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment);
 
 // What `pkaction --verbose --action-id ID` says, as polkit reads the policy.
@@ -27,6 +28,13 @@ std::string PolkitAction(const std::string &id);
 
 // What polkitd has said since it started.
 std::string PolkitLog();
+
+// Where no logind runs, polkit sees no session: every subject is neither
+// local nor active. A rule of the tests', read before every other, stands
+// in for logind and makes every subject `local` and `active` as given,
+// until called again with `standIn` false; waits until polkitd has read the
+// rules again.
+void StandInForLogind(bool standIn, bool local = false, bool active = false);
 
 // A folder of the session's user's own, for its runtime folder and home.
 std::string UserFolder(const std::string &name);

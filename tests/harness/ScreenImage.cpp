@@ -49,17 +49,6 @@ ScreenImage CaptureScreen(Display *dpy) {
     return ReadBack(dpy, RootWindow(dpy, 0), W, H);
 }
 
-ScreenImage CaptureWindow(Display *dpy, Window window) {
-    int W, H;
-    ScreenSize(dpy, W, H);
-    // A window gone is no end of the tests: its picture is empty.
-    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    const ScreenImage image = ReadBack(dpy, window, W, H);
-    XSync(dpy, False);
-    XSetErrorHandler(before);
-    return image;
-}
-
 ScreenImage ExpectedScreen(Display *dpy, const std::string &text, const std::string &font,
                            const ExpectedCross &cross) {
     int W, H;
@@ -156,6 +145,17 @@ bool WritePng(const ScreenImage &image, const std::string &path) {
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+ScreenImage CaptureWindow(Display *dpy, Window window) {
+    int W, H;
+    ScreenSize(dpy, W, H);
+    // A window gone is no end of the tests: its picture is empty.
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ScreenImage image = ReadBack(dpy, window, W, H);
+    XSync(dpy, False);
+    XSetErrorHandler(before);
+    return image;
 }
 
 std::optional<std::pair<double, double>> WaitForRedCross(Display *dpy, Window window,

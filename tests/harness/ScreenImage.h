@@ -17,8 +17,9 @@ struct ScreenImage {
 
 ScreenImage CaptureScreen(Display *dpy);
 
-// What a window of the screen's size at its origin shows now; empty where
-// it is gone.
+// What a window of the screen's size at its origin shows, read from the
+// window itself (Xwayland composes no screen to read); empty where the
+// window has gone.
 ScreenImage CaptureWindow(Display *dpy, Window window);
 
 // The two arms of a cross, as end points.

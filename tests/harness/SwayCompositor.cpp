@@ -36,36 +36,6 @@ std::string Config(const std::vector<SwayOutput> &outputs) {
     return text;
 }
 
-// What a command printed, run with the environment given; whether it ended
-// well.
-std::string Run(const std::vector<std::string> &command,
-                const std::vector<std::string> &environment, bool *succeeded) {
-    int out[2];
-    if (pipe(out) != 0)
-        std::abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        unsetenv("LD_PRELOAD");
-        for (const std::string &variable : environment)
-            putenv(const_cast<char *>(variable.c_str()));
-        std::vector<char *> argv;
-        for (const std::string &word : command)
-            argv.push_back(const_cast<char *>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    int status = 0;
-    const std::string text = ChildOutput(out[0], pid, status);
-    if (succeeded)
-        *succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return text;
-}
-
 } // namespace
 
 SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevices) {
@@ -100,6 +70,10 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevice
         }) ||
         sway.socket.empty())
         Fail(sway, "no IPC socket");
+    // Its Wayland socket, beside it.
+    sway.session = WaylandSession(sway.dir);
+    if (sway.session.empty())
+        Fail(sway, "no Wayland socket");
     const std::string told = sway.dir + "/display";
     if (!WaitFor([&] {
             bool ok = false;
@@ -137,7 +111,7 @@ std::string Swaymsg(const SwayCompositor &sway, const std::vector<std::string> &
                     bool *succeeded) {
     std::vector<std::string> command = {"swaymsg", "-s", sway.socket};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return Run(command, {}, succeeded);
+    return CommandOutput(command, {}, succeeded);
 }
 
 bool WaitForSwayTouch(const SwayCompositor &sway, int count) {

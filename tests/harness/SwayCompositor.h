@@ -13,6 +13,9 @@ struct SwayCompositor {
     std::string dir;     // its runtime folder, configuration and log
     std::string socket;  // its IPC socket, for swaymsg
     std::string display; // its Xwayland's display, ":N"
+    // What a program of its session has to reach it: WAYLAND_DISPLAY and
+    // XDG_RUNTIME_DIR.
+    std::vector<std::string> session;
 };
 
 // The outputs HEADLESS-1, HEADLESS-2, ..., left to right from the layout's

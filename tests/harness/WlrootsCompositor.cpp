@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 pid_t StartWlrootsCompositor(const std::string &runtime, int outputs,
@@ -43,4 +44,13 @@ pid_t StartWlrootsCompositor(const std::string &runtime, int outputs,
         putenv(const_cast<char *>(variable.c_str()));
     execvp(argv[0], argv.data());
     _exit(127);
+}
+
+std::vector<std::string> WaylandSession(const std::string &runtime) {
+    for (const auto &entry : std::filesystem::directory_iterator(runtime)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
+            return {"WAYLAND_DISPLAY=" + name, "XDG_RUNTIME_DIR=" + runtime};
+    }
+    return {};
 }

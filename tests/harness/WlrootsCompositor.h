@@ -15,3 +15,8 @@
 pid_t StartWlrootsCompositor(const std::string &runtime, int outputs,
                              const std::vector<std::string> &more,
                              const std::vector<std::string> &command, const std::string &log);
+
+// What a program of the compositor's session has to reach it, once its
+// Wayland socket is in `runtime`: WAYLAND_DISPLAY and XDG_RUNTIME_DIR;
+// empty where there is no socket.
+std::vector<std::string> WaylandSession(const std::string &runtime);

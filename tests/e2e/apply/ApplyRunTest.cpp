@@ -543,8 +543,8 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         std::vector<std::string> arguments;
         std::string firstLine;
     } cases[] = {
-        {{"zelcalx"}, "zelcal-apply: no calibration program 'zelcalx' (zelcalpu or zelcals)"},
-        {{}, "zelcal-apply: no calibration program named: give zelcalpu or zelcals"},
+        {{"zelcalx"}, "zelcal-apply: no calibration program 'zelcalx' (zelcalpu, zelcals or zelcal)"},
+        {{}, "zelcal-apply: no calibration program named: give zelcalpu, zelcals or zelcal"},
         {{"zelcalpu", "zelcals"}, "zelcal-apply: one calibration program only, yet 'zelcals' was given too"},
         {{"--reset", "zelcalpu"}, "zelcal-apply: --reset takes no calibration program, yet 'zelcalpu' was given"},
         {{"--calibrate", "zelcalpu"}, "zelcal-apply: unrecognized option '--calibrate'"},
@@ -559,7 +559,7 @@ TEST(ApplyCommandLineTest, AWrongCommandLineIsRefusedWithStatus2) {
         {{"--reset=1"}, "zelcal-apply: option '--reset' takes no value"},
         {{"--verb=yes", "zelcalpu"}, "zelcal-apply: option '--verbose' takes no value"},
         {{"--watch", "--print-config", "zelcalpu"}, "zelcal-apply: --watch and --print-config do not go together"},
-        {{"-w"}, "zelcal-apply: no calibration program named: give zelcalpu or zelcals"},
+        {{"-w"}, "zelcal-apply: no calibration program named: give zelcalpu, zelcals or zelcal"},
         {{"--watch", "--device=", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
         {{"-d", "", "zelcalpu"}, "zelcal-apply: option '--device' needs a name or an id, not an empty one"},
         {{"--output=", "zelcalpu"}, "zelcal-apply: option '--output' needs a name, not an empty one"},

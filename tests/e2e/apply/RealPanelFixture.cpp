@@ -399,7 +399,8 @@ std::string RealPanelFixture::SandboxPath(const std::string &name) {
 }
 
 std::string RealPanelFixture::DataPath(const std::string &program) {
-    return SandboxDir() + (program == "zelcals" ? "/ZeltDataS" : "/ZeltDataP");
+    const PanelProfile *kind = CalibrationNamed(program.c_str());
+    return SandboxDir() + "/" + (kind ? kind->dataFileName : PROFILE_10BIT.dataFileName);
 }
 
 namespace {

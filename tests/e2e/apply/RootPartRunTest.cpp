@@ -86,7 +86,7 @@ class RootPart {
 };
 
 const char *const Old = "40 990 60 980 1";
-const std::string Place = "place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 none\n";
+const std::string Place = "place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown none\n";
 
 // The root part needs no display: the sandbox's files alone.
 class RootPartTest : public RealPanelFixture {
@@ -140,7 +140,7 @@ TEST_F(RootPartTest, RefusesWhatIsOutOfTurnOrMalformed) {
     EXPECT_EQ(root.Say("panel x - Zelcal serial panel\n"), "ok zelcalpu 40 990 60 980 1");
     EXPECT_TRUE(Refused(root.Say("panel x - Zelcal serial panel\n")));
     EXPECT_TRUE(Refused(root.Say("assume\n")));
-    EXPECT_TRUE(Refused(root.Say("place 1024 768 0 0 2048 768 1 1 4 0 DUMMY0 none\n")));
+    EXPECT_TRUE(Refused(root.Say("place 1024 768 0 0 2048 768 1 1 4 0 DUMMY0 unknown none\n")));
     EXPECT_EQ(root.Say(Place), "ok");
     EXPECT_EQ(root.Say("assume\n"), "ok 0");
     // The numbers of a calibration zelcalpu would never write.
@@ -151,8 +151,8 @@ TEST_F(RootPartTest, RefusesWhatIsOutOfTurnOrMalformed) {
     EXPECT_EQ(root.Say("write 41 1000 73 993 1\n"), "ok");
     EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), "41 1000 73 993 1");
     EXPECT_TRUE(Refused(root.Say("write 50 990 50 990 1\n")));
-    EXPECT_EQ(root.Say("begin\n"), "ok 0");
-    EXPECT_TRUE(Refused(root.Say("begin\n")));
+    EXPECT_EQ(root.Say("begin 15\n"), "ok 0");
+    EXPECT_TRUE(Refused(root.Say("begin 15\n")));
     // A line too long that ends in a step is no step.
     EXPECT_TRUE(Refused(root.Say(std::string(509, 'x') + " keep\n")));
     EXPECT_EQ(root.Say("refuse\n").rfind("ok", 0), 0u);
@@ -172,7 +172,7 @@ TEST_F(RootPartTest, KeepsWhatTheNumbersMake) {
     EXPECT_EQ(root.Say(Place), "ok");
     EXPECT_EQ(root.Say("assume\n"), "ok 0");
     EXPECT_EQ(root.Say("write 41 1000 73 993 1\n"), "ok");
-    EXPECT_EQ(root.Say("begin\n"), "ok 0");
+    EXPECT_EQ(root.Say("begin 15\n"), "ok 0");
     const std::string conf = SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf";
     EXPECT_EQ(root.Say("keep\n"), "ok wrote " + conf);
     EXPECT_EQ(root.End(), 0);
@@ -193,7 +193,7 @@ TEST_F(RootPartTest, KeepsWhatTheNumbersMake) {
 // it was found.
 TEST_F(RootPartTest, GoneAtAnyStepItLeavesEveryFileAsItWas) {
     const std::vector<std::string> steps = {"panel x - Zelcal serial panel\n", Place, "assume\n",
-                                            "write 41 1000 73 993 1\n", "begin\n"};
+                                            "write 41 1000 73 993 1\n", "begin 15\n"};
     const std::string before = Files();
     for (bool killed : {false, true})
         for (std::size_t taken = 0; taken <= steps.size(); ++taken) {

@@ -4,12 +4,15 @@
 #include "harness/MockedTouchscreen.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <cstdlib>
 #include <sys/stat.h>
 
 const PolkitUsers &ZelcalUsers() {
-    return StartPrivatePolkit(MockedInputEnvironment());
+    // The root part reads the panel beside the X server or the compositor:
+    // it has a testbed of its own, which gives it its own copy of the events.
+    return StartPrivatePolkit(RootPartInputEnvironment());
 }
 
 std::string ZelcalUserHome() {
@@ -49,20 +52,53 @@ int PasswordPrompts(RunningProgram &zelcal) {
     return count;
 }
 
-std::string RootPartsDisplay() {
+namespace {
+
+// The variables of the environment of the root part zelcal started, as the
+// kernel has them, that `wanted` takes; false where no root part runs. Only
+// this build's: another's may run beside it, in a world of its own.
+bool RootPartsVariables(const std::function<bool(const std::string &)> &wanted,
+                        std::vector<std::string> &found) {
+    const std::string ours = std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-root-part";
     for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        if (ReadWholeFile(entry.path().string() + "/comm") != "zelcal-root-par\n")
+        std::error_code unreadable;
+        if (ReadWholeFile(entry.path().string() + "/comm") != "zelcal-root-par\n" ||
+            std::filesystem::read_symlink(entry.path() / "exe", unreadable) != ours)
             continue;
         const std::string environment = ReadWholeFile(entry.path().string() + "/environ");
-        std::string display;
         std::size_t start = 0;
         for (std::size_t end; (end = environment.find('\0', start)) != std::string::npos;
              start = end + 1) {
             const std::string variable = environment.substr(start, end - start);
-            if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("XAUTHORITY=", 0) == 0)
-                display += (display.empty() ? "" : " ") + variable;
+            if (wanted(variable))
+                found.push_back(variable);
         }
-        return display.empty() ? "none" : display;
+        return true;
     }
-    return "no root part runs";
+    return false;
+}
+
+} // namespace
+
+std::string RootPartsDisplay() {
+    std::vector<std::string> found;
+    if (!RootPartsVariables(
+            [](const std::string &variable) {
+                return variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("XAUTHORITY=", 0) == 0;
+            },
+            found))
+        return "no root part runs";
+    std::string display;
+    for (const std::string &variable : found)
+        display += (display.empty() ? "" : " ") + variable;
+    return display.empty() ? "none" : display;
+}
+
+std::string RootPartsTestbed() {
+    const std::string name = "UMOCKDEV_DIR=";
+    std::vector<std::string> found;
+    if (!RootPartsVariables(
+            [&](const std::string &variable) { return variable.rfind(name, 0) == 0; }, found))
+        return "no root part runs";
+    return found.empty() ? "none" : found.front().substr(name.size());
 }

@@ -31,5 +31,9 @@ const PolkitUsers &ZelcalUsers();
 // part runs" where none does.
 std::string RootPartsDisplay();
 
+// The testbed of the mocked devices the root part zelcal started sees, as
+// its environment names it: "none", or "no root part runs".
+std::string RootPartsTestbed();
+
 // How many times polkit asked for the password.
 int PasswordPrompts(RunningProgram &zelcal);

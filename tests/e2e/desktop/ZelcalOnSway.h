@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZelcalAsUser.h"
+#include "check/CheckVerdict.h"
 #include "e2e/wayland/SwayFixture.h"
 #include "harness/CheckCrosses.h"
 #include "harness/FileContents.h"
@@ -159,10 +160,13 @@ class ZelcalOnSway : public SwayFixture {
 
     // zelcal as the session's user, and under sway its socket in the
     // environment, as a session's programs have it; the socket the
-    // user's, as sway would be.
-    void Start(const std::vector<std::string> &arguments = {},
+    // user's, as sway would be. The panel's program is named, as a user
+    // may: its two crosses are the calibration these tests touch, where
+    // zelcal would otherwise calibrate the whole map.
+    void Start(std::vector<std::string> arguments = {},
                const std::string &password = ZelcalUsers().adminPassword,
                std::vector<std::string> environment = {}) {
+        arguments.insert(arguments.begin(), {"--program", program->programName});
         if (!sway.socket.empty()) {
             chmod(sway.socket.c_str(), 0777);
             chmod(sway.socket.substr(0, sway.socket.rfind('/')).c_str(), 0711);
@@ -207,6 +211,11 @@ class ZelcalOnSway : public SwayFixture {
             EXPECT_TRUE(WaitFor([&] {
                 return !ShowsText(xw, check, ReplugAsked, area.width * 5 / 6);
             })) << "the check's screen still asks for a replug after it";
+            // The root part looks for the panel anew now and then: a touch
+            // before it reads the new node, as in the moment a user takes
+            // to reach the cross, is one the check cannot count.
+            EXPECT_TRUE(WaitFor([&] { return RootPartReads(*panel); }))
+                << "the root part never read the panel plugged in again";
         }
         return check;
     }
@@ -229,7 +238,8 @@ class ZelcalOnSway : public SwayFixture {
         if (HasFatalFailure() || check == None)
             return std::nullopt;
         const std::vector<Window> before = OverrideRedirectWindows(xw);
-        EXPECT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }), 2)
+        EXPECT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }),
+                  CheckTargetCount)
             << "the check shows no cross; " << Said();
         Window ending = None;
         EXPECT_TRUE(WaitFor([&] {

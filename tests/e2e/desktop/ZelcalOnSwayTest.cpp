@@ -1,6 +1,7 @@
 #include "ZelcalOnSway.h"
 
 #include "EndingPicture.h"
+#include "check/CheckVerdict.h"
 #include "harness/CheckCrosses.h"
 #include "harness/UdevRuleEngine.h"
 
@@ -32,6 +33,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     ASSERT_NE(program, None) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
+    // It reads the panel beside the server, on a node of its own.
+    EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
     bool replugAsked = true;
     const Window check = CheckAfterCalibrating(program, &replugAsked);
     if (HasFatalFailure() || check == None)
@@ -39,7 +42,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     EXPECT_FALSE(replugAsked) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     const std::vector<Window> before = OverrideRedirectWindows(xw);
-    ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }), 2)
+    ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }),
+              CheckTargetCount)
         << "the check shows no cross; " << Said();
     // Kept, as the line says, on the screen until a touch.
     const std::string prefix = "zelcal: kept the new calibration: ";
@@ -77,6 +81,10 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
     EXPECT_NE(ReadWholeFile(Rule()), oldRule);
+    // Made by the root part for the compositor zelcal found in the session.
+    EXPECT_NE(ReadWholeFile(Rule()).find("For sway, which maps the\n# panel onto its output"),
+              std::string::npos)
+        << ReadWholeFile(Rule());
     EXPECT_TRUE(SaidTwice(StandardOutput(zelcal) + StandardError(zelcal)).empty()) << Said();
     // sway has the kept rule's matrix, with the panel never added again.
     std::vector<double> kept;

@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 // zelcal on X, as its tests and its benchmark drive it: a real X.Org server
@@ -113,6 +115,36 @@ class ZelcalOnX : public KernelFixture {
         ASSERT_TRUE(WaitForRedCross(dpy, check)) << "the check shows no cross";
     }
 
+    // The user touches the targets of zelcal's calibration of the whole
+    // map as they show, where they are for real through `truth` but for
+    // `off` (pixels beside the target, by the touch's number: a misplaced
+    // touch), then waits for the check and its first cross.
+    void CalibrateMapAndWaitForCheck(
+        const PanelTruth &truth,
+        const std::function<std::pair<double, double>(int touch)> &off = nullptr) {
+        const std::vector<Window> before = OverrideRedirectWindows(dpy);
+        Window screen = None;
+        ASSERT_TRUE(WaitFor([&] {
+            return (screen = NewOverrideRedirectWindow(dpy, before)) != None ||
+                   !StillRunning(zelcal);
+        }));
+        ASSERT_NE(screen, None) << Said();
+        std::vector<Window> shown = OverrideRedirectWindows(dpy);
+        touches = TouchMapCrosses(dpy, screen, [&](int touch, double x, double y) {
+            const auto [dx, dy] = off ? off(touch) : std::pair<double, double>{0, 0};
+            shown = OverrideRedirectWindows(dpy);
+            const auto [rx, ry] =
+                RawOf(truth, x + dx, y + dy, Whole, panel->model.maxX, panel->model.maxY);
+            Tap(*panel, rx, ry);
+        });
+        lastTouch = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitFor([&] {
+            return (check = NewOverrideRedirectWindow(dpy, shown)) != None || !StillRunning(zelcal);
+        }));
+        ASSERT_NE(check, None) << Said();
+        ASSERT_TRUE(WaitForRedCross(dpy, check)) << "the check shows no cross";
+    }
+
     // The finger on each of the check's crosses in turn, where it is for
     // real; a touch that misses ends the check.
     void TouchTheCrosses() {
@@ -149,5 +181,6 @@ class ZelcalOnX : public KernelFixture {
     std::vector<float> oldMatrix;
     RunningProgram zelcal;
     Window check = None;
+    int touches = 0;                                 // of the calibration of the whole map
     std::chrono::steady_clock::time_point lastTouch; // the calibration's second
 };

@@ -49,6 +49,8 @@ TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
         << Said();
     // The root part draws nothing: it has no display to open.
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
+    // It reads the panel beside the server, on a node of its own.
+    EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
     CalibrateAndWaitForCheck(*c.program);
     if (HasFatalFailure())
         return;
@@ -309,6 +311,35 @@ TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
+// Without a runtime folder of the session's, zelcal's lock goes into the
+// user's own cache folder, and only where no one else may write into it: a
+// folder its group may write is no place for a lock another user could
+// hold first.
+TEST_F(ZelcalOnXTest, TheLockIsTakenOnlyInAFolderNoOneElseMayWrite) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    const std::string cache = ZelcalUserHome() + "/.cache";
+    struct stat home;
+    ASSERT_EQ(stat(ZelcalUserHome().c_str(), &home), 0);
+    mkdir(cache.c_str(), 0700);
+    ASSERT_EQ(chown(cache.c_str(), home.st_uid, home.st_gid), 0);
+    for (const mode_t mode : {0770, 0750, 0700}) {
+        ASSERT_EQ(chmod(cache.c_str(), mode), 0);
+        zelcal = StartZelcalAsUser(server->display, "", {}, {"XDG_RUNTIME_DIR="});
+        ProgramEnd end = End();
+        EXPECT_EQ(end.status, 1);
+        // Past the lock, nothing asks for the password here.
+        const std::string said = StandardError(zelcal);
+        EXPECT_EQ(said.rfind(mode == 0770 ? "zelcal: cannot take zelcal's lock: "
+                                          : "zelcal: no polkit agent answers",
+                             0),
+                  0u)
+            << std::oct << mode << ": " << said;
+    }
+    OldIsInEffect(PROFILE_10BIT);
+}
+
 // Several panels: listed, before any password is asked.
 TEST_F(ZelcalOnXTest, SeveralPanelsAreListedBeforeAnyPassword) {
     TwoPanels();
@@ -475,7 +506,7 @@ TEST_P(ZelcalEndingTest, ThePreviousCalibrationStays) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingTest, ::testing::Values(
-    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the first cross landed "},
+    Ending{"a misplaced touch at the check", true, 0, 42, "zelcal: put the previous calibration back: the touch on the second cross landed "},
     Ending{"SIGTERM at the check", true, SIGTERM, 0, "zelcal: put the previous calibration back: the check was ended by a signal"},
     Ending{"SIGKILL at the check", true, SIGKILL, 0, nullptr},
     Ending{"SIGKILL at the calibration", false, SIGKILL, 0, nullptr}));
@@ -575,13 +606,13 @@ INSTANTIATE_TEST_SUITE_P(Endings, ZelcalEndingShownTest, ::testing::Values(
     Shown{"kept", Scene::Kept, "The new calibration is kept", 0}));
 // clang-format on
 
-// What pkcheck says of org.zelcal.calibrate for a shell of `user`'s own:
-// its status, on standard output, then its words.
-std::string PkcheckAs(const std::string &user) {
+// What pkcheck says of `action` for a shell of `user`'s own: its status,
+// on standard output, then its words.
+std::string PkcheckAs(const std::string &user, const std::string &action = "org.zelcal.calibrate") {
     ProgramOptions options;
     options.user = user;
-    options.arguments = {"-c", "/usr/bin/pkcheck --action-id org.zelcal.calibrate --process $$; "
-                               "echo status $?"};
+    options.arguments = {"-c", "/usr/bin/pkcheck --action-id " + action +
+                                   " --process $$; echo status $?"};
     RunningProgram shell = ::StartProgram("/bin/sh", options);
     WaitForEnd(shell);
     return StandardOutput(shell) + StandardError(shell);
@@ -601,6 +632,35 @@ TEST_F(ZelcalOnXTest, PolkitLoadsTheRuleAndStillAsksOutsideAnActiveLocalSession)
         EXPECT_EQ(PkcheckAs(name),
                   "status 2\nAuthorization requires authentication and -u wasn't passed.\n")
             << name;
+}
+
+// The rule lets in an administrator at the machine alone: in a session
+// both local and active, of a member of the administrators' group. A rule
+// of the tests' stands in for logind to make each session so.
+TEST_F(ZelcalOnXTest, TheRuleLetsInOnlyAnAdministratorAtTheMachine) {
+    ZelcalUsers();
+    const std::string asked =
+        "status 2\nAuthorization requires authentication and -u wasn't passed.\n";
+    const struct {
+        bool local, active, admin;
+        bool granted;
+    } cases[] = {
+        {true, true, true, true},    {true, false, true, false}, {false, true, true, false},
+        {false, false, true, false}, {true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        StandInForLogind(true, c.local, c.active);
+        const std::string said = PkcheckAs(c.admin ? ZelcalUsers().admin : ZelcalUsers().user);
+        EXPECT_EQ(said, c.granted ? "status 0\n" : asked)
+            << (c.local ? "local" : "remote") << ", " << (c.active ? "active" : "inactive") << ", "
+            << (c.admin ? "an administrator" : "a user");
+        // Keeping a serial panel's calibration, whose touches only the X
+        // server sees, always takes the password.
+        EXPECT_EQ(PkcheckAs(c.admin ? ZelcalUsers().admin : ZelcalUsers().user,
+                            "org.zelcal.calibrate-serial-panel"),
+                  asked);
+    }
+    StandInForLogind(false);
 }
 
 // polkit reads the project's policy as written.

@@ -209,7 +209,7 @@ TEST_P(CheckEndingTest, ThePreviousCalibrationComesBack) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Endings, CheckEndingTest, ::testing::Values(
-    Ending{"a misplaced second touch", 42, {"zelcalpu"}, [](CheckEndingTest &t) { t.Touch(); }, "the touch on the first cross landed "},
+    Ending{"a misplaced second touch", 42, {"zelcalpu"}, [](CheckEndingTest &t) { t.Touch(); }, "the touch on the second cross landed "},
     Ending{"the countdown run out", 0, {"--check-time", "3", "zelcalpu"}, [](CheckEndingTest &) {}, "no touch came before the time ran out"},
     Ending{"the e key", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Key(XK_e); }, "the check was cancelled with the e key"},
     Ending{"another program's window over it", 0, {"zelcalpu"}, [](CheckEndingTest &t) { t.Cover(); }, "another program's window came over the check"},
@@ -230,9 +230,9 @@ void PrintTo(const Misplaced &c, std::ostream *os) {
 class BadCalibrationTest : public CheckRunTest, public ::testing::WithParamInterface<Misplaced> {};
 
 // A calibration with one of its crosses touched 20 or 40 px off lands
-// touches that far off and more towards the far edge: the check's touch,
-// on its cross where the user sees it, misses, and the previous
-// calibration comes back.
+// touches that far off near that cross, and off towards the edges beyond
+// it: the check's touch on a cross near there, where the user sees it,
+// misses, and the previous calibration comes back.
 TEST_P(BadCalibrationTest, IsNeverKept) {
     const Misplaced &c = GetParam();
     Calibrated(c.miss);
@@ -256,22 +256,22 @@ TEST_P(BadCalibrationTest, IsNeverKept) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Touches, BadCalibrationTest, ::testing::Values(
-    Misplaced{"first cross 20 px left", {0, -20, 0}, "second"},
-    Misplaced{"first cross 40 px left", {0, -40, 0}, "second"},
-    Misplaced{"first cross 20 px right", {0, 20, 0}, "second"},
-    Misplaced{"first cross 40 px right", {0, 40, 0}, "second"},
+    Misplaced{"first cross 20 px left", {0, -20, 0}, "first"},
+    Misplaced{"first cross 40 px left", {0, -40, 0}, "first"},
+    Misplaced{"first cross 20 px right", {0, 20, 0}, "first"},
+    Misplaced{"first cross 40 px right", {0, 40, 0}, "first"},
     Misplaced{"first cross 20 px up", {0, 0, -20}, "first"},
     Misplaced{"first cross 40 px up", {0, 0, -40}, "first"},
     Misplaced{"first cross 20 px down", {0, 0, 20}, "first"},
     Misplaced{"first cross 40 px down", {0, 0, 40}, "first"},
-    Misplaced{"second cross 20 px left", {1, -20, 0}, "first"},
-    Misplaced{"second cross 40 px left", {1, -40, 0}, "first"},
-    Misplaced{"second cross 20 px right", {1, 20, 0}, "first"},
-    Misplaced{"second cross 40 px right", {1, 40, 0}, "first"},
-    Misplaced{"second cross 20 px up", {1, 0, -20}, "second"},
-    Misplaced{"second cross 40 px up", {1, 0, -40}, "second"},
-    Misplaced{"second cross 20 px down", {1, 0, 20}, "second"},
-    Misplaced{"second cross 40 px down", {1, 0, 40}, "second"}));
+    Misplaced{"second cross 20 px left", {1, -20, 0}, "second"},
+    Misplaced{"second cross 40 px left", {1, -40, 0}, "second"},
+    Misplaced{"second cross 20 px right", {1, 20, 0}, "second"},
+    Misplaced{"second cross 40 px right", {1, 40, 0}, "second"},
+    Misplaced{"second cross 20 px up", {1, 0, -20}, "third"},
+    Misplaced{"second cross 40 px up", {1, 0, -40}, "third"},
+    Misplaced{"second cross 20 px down", {1, 0, 20}, "third"},
+    Misplaced{"second cross 40 px down", {1, 0, 40}, "third"}));
 // clang-format on
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(KeptCalibrationTest, WithoutTheFirstStepABadCalibrationIsStillCaught) {
 
     std::string err;
     EXPECT_EQ(Apply({"zelcalpu"}, &err).status, 1);
-    EXPECT_EQ(err.rfind("zelcal-apply: put the previous calibration back: the touch on the first "
+    EXPECT_EQ(err.rfind("zelcal-apply: put the previous calibration back: the touch on the second "
                         "cross landed ",
                         0),
               0u)
@@ -239,6 +239,61 @@ TEST_F(KeptCalibrationTest, OnePanelKeepsOneCalibration) {
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLanding(*panel, worn, Whole, "after a restart"), CalibratedBound);
+}
+
+// The file of a calibration of the whole map that makes a panel reading
+// `truth` land under the finger on an unturned monitor: the inverse of
+// where its readings, normalised, put a place of the area.
+std::string MapFileFor(const PanelTruth &t, int max) {
+    const double r = max + 1;
+    const double a = t.a / r, b = t.b / r, c = t.c / r, d = t.d / r, e = t.e / r, f = t.f / r;
+    const double det = a * e - b * d;
+    const double ia = e / det, ib = -b / det, id = -d / det, ie = a / det;
+    char text[256];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g\n", ia, ib,
+                  -(ia * c + ib * f), id, ie, -(id * c + ie * f));
+    return text;
+}
+
+// A calibration of the whole map, put in place by an administrator for a
+// panel mounted with its axes swapped, is applied, kept and watched as a
+// data file is: taken with --adopt, it takes the program's kept
+// calibration out of effect, the watcher applies it, the configuration it
+// wrote gives it after a restart, and each lands the finger within 2 px.
+TEST_F(KeptCalibrationTest, AWholeMapIsKeptWhereEveryCalibrationIs) {
+    FreshMachine(4095);
+    if (HasFatalFailure())
+        return;
+    WriteConfirmedDataFile("zelcals", "100 4000 300 3800 1");
+    finger = nullptr;
+    ASSERT_EQ(Apply({"--adopt", "zelcals"}).status, 0);
+    ASSERT_TRUE(Exists(Conf("zelcals")));
+
+    const PanelTruth swapped{0, 0.9 * 4096, 0.05 * 4096, 0.9 * 4096, 0, 0.05 * 4096};
+    WriteWholeFile(DataPath("zelcal"), MapFileFor(swapped, 4095));
+    std::string err, out;
+    ASSERT_EQ(Apply({"--adopt", "zelcal"}, &err, &out).status, 0) << err;
+    EXPECT_NE(out.find("; removed " + Conf("zelcals") + ", zelcals's for the same panel"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(Exists(Conf("zelcals")));
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcals.confirmed"));
+    EXPECT_LE(WorstLandingOnGrid(*panel, swapped, Whole, "adopted"), CalibratedBound);
+
+    ProgramOptions watching;
+    watching.unprivileged = true;
+    StartWatcher({"--watch", "zelcal"}, watching);
+    SetMatrix(panel->model.name, Identity);
+    const int id = DeviceId(panel->model.name);
+    FloatDevice(id);
+    AttachDevice(id);
+    ASSERT_TRUE(KeptUp({"zelcal"}, panel->model.name));
+    EXPECT_LE(WorstLandingOnGrid(*panel, swapped, Whole, "the watcher's"), CalibratedBound);
+    EXPECT_EQ(Stop().status, 0);
+    Restart();
+    if (HasFatalFailure())
+        return;
+    EXPECT_LE(WorstLandingOnGrid(*panel, swapped, Whole, "after a restart"), CalibratedBound);
 }
 
 } // namespace

@@ -28,11 +28,11 @@ void KernelFixture::TearDown() {
             RemoveTouchscreen(device);
 }
 
-MockedTouchscreen &KernelFixture::Plug(const TouchscreenModel &model, bool announce) {
+MockedTouchscreen &KernelFixture::Plug(const TouchscreenModel &model) {
     // umockdev cannot take a number again, even in a later test: the
     // numbers go on across the program.
     static int next = 20;
-    devices.push_back(AddTouchscreen(next++, model, announce));
+    devices.push_back(AddTouchscreen(next++, model));
     return devices.back();
 }
 
@@ -91,6 +91,33 @@ int KernelFixture::RawX(const TrueRange &range, double x, const ScreenArea &area
 int KernelFixture::RawY(const TrueRange &range, double y, const ScreenArea &area, int maxY) {
     (void)maxY;
     return RawAt(y - area.y, range.top, range.bottom, area.height);
+}
+
+std::pair<int, int> KernelFixture::RawOf(const PanelTruth &t, double x, double y,
+                                         const ScreenArea &area, int maxX, int maxY) {
+    const double u = (x - area.x) / area.width, v = (y - area.y) / area.height;
+    const auto within = [](double reading, int max) {
+        return static_cast<int>(std::lround(std::clamp(reading, 0.0, double(max))));
+    };
+    return {within(t.a * u + t.b * v + t.c, maxX), within(t.d * u + t.e * v + t.f, maxY)};
+}
+
+int KernelFixture::WorstLandingOnGrid(MockedTouchscreen &device, const PanelTruth &truth,
+                                      const ScreenArea &area, const char *when) {
+    const LandingSpread spread =
+        SpreadOfLandings(area, {0.05, 0.275, 0.5, 0.725, 0.95}, {0.05, 0.275, 0.5, 0.725, 0.95},
+                         [&](double x, double y) {
+                             const auto [rx, ry] =
+                                 RawOf(truth, x, y, area, device.model.maxX, device.model.maxY);
+                             return TouchAt(device, rx, ry);
+                         });
+    if (!spread.allLanded) {
+        ADD_FAILURE() << "a touch made no press";
+        return area.width;
+    }
+    std::printf("  %s: %d px off at worst on the grid (%.3f px from the touched point)\n", when,
+                spread.worstPixels, spread.worstExact);
+    return spread.worstPixels;
 }
 
 int KernelFixture::WorstLanding(MockedTouchscreen &device, const TrueRange &range,

@@ -17,6 +17,19 @@ struct TrueRange {
     double left, right, top, bottom;
 };
 
+// What a panel reads where it is touched, however it lies against its
+// monitor's area (straight, shifted, mirrored, swapped, askew): at (u, v),
+// fractions of the area's width and height, it reads
+// (a u + b v + c, d u + e v + f), as far as its range goes.
+struct PanelTruth {
+    double a, b, c, d, e, f;
+};
+
+// A straight panel's, from its readings at the area's edges.
+inline PanelTruth TruthOf(const TrueRange &range) {
+    return {range.right - range.left, 0, range.left, 0, range.bottom - range.top, range.top};
+}
+
 // How far off its cross the user touches one of a calibration's crosses,
 // in pixels; a number alone is the second cross, as far right as down.
 struct CrossMiss {
@@ -34,9 +47,9 @@ class KernelFixture : public RealPanelFixture {
     void SetUp() override;
     void TearDown() override;
 
-    // Presents a touchscreen before the server starts (`announce` false) or
-    // while it runs, as a panel plugged in.
-    MockedTouchscreen &Plug(const TouchscreenModel &model, bool announce = false);
+    // Presents a touchscreen, before the server starts or while it runs, as
+    // a panel plugged in.
+    MockedTouchscreen &Plug(const TouchscreenModel &model);
     // Unplugs it; it may be plugged in again under a new number.
     void Unplug(MockedTouchscreen &device);
 
@@ -58,6 +71,18 @@ class KernelFixture : public RealPanelFixture {
     // The raw reading of the panel at a screen position within `area`.
     static int RawX(const TrueRange &range, double x, const ScreenArea &area, int maxX);
     static int RawY(const TrueRange &range, double y, const ScreenArea &area, int maxY);
+
+    // What the panel reads at a screen position within `area`: whole units,
+    // and never beyond its range, as a panel reports them.
+    static std::pair<int, int> RawOf(const PanelTruth &truth, double x, double y,
+                                     const ScreenArea &area, int maxX, int maxY);
+
+    // Touches a grid of five by five points over `area`, from 5 % to 95 % of
+    // it, each at a pixel's centre, through `truth`; the largest distance,
+    // in whole pixels, from a touched pixel to the one the pointer lands
+    // on, said to a fraction of a pixel.
+    int WorstLandingOnGrid(MockedTouchscreen &device, const PanelTruth &truth,
+                           const ScreenArea &area, const char *when);
 
     // Touches a dozen points spread over `area`, each at a pixel's centre;
     // returns the largest distance, in whole pixels, between a touched pixel

@@ -198,7 +198,7 @@ TEST_F(KernelRunTest, AWatcherAppliesAPanelThatComesBack) {
     // a panel that comes back.
     Unplug(devices.back());
     ASSERT_TRUE(WaitForNoDevice(name));
-    Plug(UsbPanel(), true);
+    Plug(UsbPanel());
     ASSERT_GE(WaitForDevice(name), 0);
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
     EXPECT_NE(MatrixOf(name), Identity);
@@ -230,7 +230,7 @@ TEST_F(KernelRunTest, AWatcherAppliesAPanelFirstPluggedInLater) {
         return;
     ASSERT_EQ(SaidLines(1, true),
               std::vector<std::string>{"zelcal-apply: no touch panel is connected; waiting"});
-    Plug(UsbPanel(), true);
+    Plug(UsbPanel());
     const std::string name = UsbPanel().name;
     ASSERT_GE(WaitForDevice(name), 0);
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
@@ -257,7 +257,7 @@ TEST_F(KernelRunTest, AnotherTouchscreenPluggedInChangesNothing) {
     SetMatrix(name, Identity);
     const TouchscreenModel other = OtherUsbPanel();
     HeardOf(dpy, [&] {
-        Plug(other, true);
+        Plug(other);
         ASSERT_GE(WaitForDevice(other.name), 0);
     });
     EXPECT_EQ(MatrixOf(name), Identity);
@@ -275,7 +275,7 @@ TEST_F(KernelRunTest, AnotherTouchscreenWithoutDeviceIsSaidOf) {
     ASSERT_TRUE(KeptUp({"zelcalpu"}, name));
     const std::vector<float> applied = MatrixOf(name);
     const TouchscreenModel other = OtherUsbPanel();
-    Plug(other, true);
+    Plug(other);
     ASSERT_GE(WaitForDevice(other.name), 0);
     std::vector<std::string> lines = SaidLines(1, true);
     ASSERT_EQ(lines.size(), 1u);

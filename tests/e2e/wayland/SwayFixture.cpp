@@ -86,6 +86,7 @@ void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted, bool plugPanel)
     for (const MockedTouchscreen &device : devices)
         plugged += device.fd >= 0;
     sway = StartSway(outputs, plugged > 0);
+    xwSession = sway.session;
     JoinXwayland(sway.display, plugged);
 }
 
@@ -98,6 +99,7 @@ void SwayFixture::UseCage(bool plugPanel) {
     for (const MockedTouchscreen &device : devices)
         plugged += device.fd >= 0;
     cage = StartCage();
+    xwSession = cage.session;
     JoinXwayland(cage.display, plugged);
 }
 
@@ -227,6 +229,7 @@ ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
 ApplyRun SwayFixture::ApplyOnXwayland(const std::vector<std::string> &arguments) {
     ProgramOptions options;
     options.display = xwDisplay;
+    options.environment = xwSession;
     options.arguments = arguments;
     return RunApply(options);
 }
@@ -237,6 +240,7 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
     arguments.push_back(program);
     ProgramOptions options;
     options.display = xwDisplay;
+    options.environment = xwSession;
     options.arguments = arguments;
     const std::vector<Window> before = OverrideRedirectWindows(xw);
     RunningProgram apply =
@@ -276,7 +280,7 @@ void SwayFixture::Replug() {
     Unplug(*panel);
     ASSERT_TRUE(WaitForCompositorTouch(0));
     ASSERT_TRUE(WaitForXwaylandTouch(false));
-    panel = &Plug(model, true);
+    panel = &Plug(model);
     ASSERT_TRUE(WaitForCompositorTouch(1));
     ASSERT_TRUE(WaitForXwaylandTouch());
 }
@@ -368,6 +372,16 @@ void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
     y = std::clamp(static_cast<int>(std::lround(ny * max)), 0, panel->model.maxY);
 }
 
+void SwayFixture::FingerOn(const ScreenArea &area, const SwayTransform &transform,
+                           const TrueRange &range) {
+    finger = [this, area, &transform, range](double x, double y) {
+        int rx, ry;
+        RawFor(x, y, area, transform, range, rx, ry);
+        FingerDown(*panel, rx, ry);
+        FingerUp(*panel);
+    };
+}
+
 int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &transform,
                               const TrueRange &range, const char *when, double edge) {
     int worst = 0;
@@ -426,6 +440,7 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
                                       double miss) {
     ProgramOptions options;
     options.display = xwDisplay;
+    options.environment = xwSession;
     run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
     TouchCrossesOnXwayland(profile, area, transform, range, run, miss);
     if (HasFatalFailure())

@@ -88,6 +88,10 @@ class SwayFixture : public KernelFixture {
     void RawFor(double px, double py, const ScreenArea &area, const SwayTransform &transform,
                 const TrueRange &range, int &x, int &y) const;
 
+    // The finger of a check: it touches where it is asked to, on the worn
+    // panel of `range` over `area`, turned by `transform`.
+    void FingerOn(const ScreenArea &area, const SwayTransform &transform, const TrueRange &range);
+
     // Touches a dozen points across `area`, `edge` of it from its edges;
     // the largest distance, in whole pixels, between a touched pixel and
     // where the touch landed (the area's width where one did not land).
@@ -120,10 +124,11 @@ class SwayFixture : public KernelFixture {
     std::vector<SwayOutput> outputs;
     TouchscreenModel panelModel;
     MockedTouchscreen *panel = nullptr;
-    std::string xwDisplay;      // the compositor's Xwayland, ":N"
-    Display *xw = nullptr;      // the test's own client on Xwayland
-    Window catcher = None;      // its window, which takes the touches
-    Display *touches = nullptr; // another client, which hears of every touch Xwayland gets
+    std::string xwDisplay;              // the compositor's Xwayland, ":N"
+    std::vector<std::string> xwSession; // what a program of its session has to reach it
+    Display *xw = nullptr;              // the test's own client on Xwayland
+    Window catcher = None;              // its window, which takes the touches
+    Display *touches = nullptr;         // another client, which hears of every touch Xwayland gets
 
   private:
     // Connects the tests' own client to the compositor's Xwayland, once it

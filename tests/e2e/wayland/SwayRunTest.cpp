@@ -194,7 +194,7 @@ TEST_F(SwayRunTest, TheRuleInPlaceCountsOnceOnXAndTheFileHoldsUnderSway) {
     ASSERT_FALSE(ruled.udevCalibration.empty());
     Unplug(*panel);
     ASSERT_TRUE(WaitForNoDevice(ruled.name));
-    panel = &Plug(ruled, true);
+    panel = &Plug(ruled);
     ASSERT_GE(WaitForDevice(ruled.name), 0);
     applyOnX({"zelcalpu"});
     if (HasFatalFailure())
@@ -266,7 +266,7 @@ TEST_F(SwayRunTest, OneRuleForThePanelAlone) {
     TouchscreenModel other = panelModel;
     other.name = "Zelcal Other Touchscreen";
     other.serial = "ZC0002";
-    MockedTouchscreen &second = Plug(other, true);
+    MockedTouchscreen &second = Plug(other);
     EXPECT_EQ(PropertyAfterRules(second, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX"), "");
     // With two, none is guessed.
     ApplyRun several = ApplyOnXwayland({"--udev", "zelcalpu"});
@@ -315,7 +315,7 @@ TEST_F(SwayRunTest, AWatcherAsksAgainWhenThePanelComes) {
     ASSERT_TRUE(WaitFor([&] { return !StandardError(watcher).empty(); }));
     EXPECT_TRUE(StillRunning(watcher)) << StandardError(watcher);
     Sway({"create_output"});
-    panel = &Plug(panelModel, true);
+    panel = &Plug(panelModel);
     ASSERT_TRUE(WaitForSwayTouch(sway));
     auto end = WaitForEnd(watcher);
     ASSERT_TRUE(end && end->exited);

@@ -10,73 +10,117 @@ namespace {
 
 const ScreenArea Area{100, 50, 1024, 768};
 
-// An error a calibration makes: affine along each axis, as its arithmetic
-// is. Where a touch at (x, y) on the area lands, less where it should.
+// An error a calibration makes, affine over the area, whatever the panel
+// did (an offset, a scale, a turn, a skew): given by where touches at three
+// of the area's corners land, less where they should; the fourth follows.
 struct Error {
-    double left, right, top, bottom; // x error at the left and right edges, y at the top and bottom
-    double At(double from, double to, double position, double length) const {
-        return from + (to - from) * position / length;
+    double topLeft[2], topRight[2], bottomLeft[2];
+    // At (u, v), fractions of the area.
+    double At(int axis, double u, double v) const {
+        return topLeft[axis] + (topRight[axis] - topLeft[axis]) * u +
+               (bottomLeft[axis] - topLeft[axis]) * v;
     }
-    double Dx(double x) const { return At(left, right, x - Area.x, Area.width); }
-    double Dy(double y) const { return At(top, bottom, y - Area.y, Area.height); }
+    double Dx(double x, double y) const {
+        return At(0, (x - Area.x) / Area.width, (y - Area.y) / Area.height);
+    }
+    double Dy(double x, double y) const {
+        return At(1, (x - Area.x) / Area.width, (y - Area.y) / Area.height);
+    }
+    // An affine field is largest at a corner of the area.
     double Largest() const {
-        return std::max({std::hypot(left, top), std::hypot(left, bottom), std::hypot(right, top),
-                         std::hypot(right, bottom)});
+        double largest = 0;
+        for (double u : {0, 1})
+            for (double v : {0, 1})
+                largest = std::max(largest, std::hypot(At(0, u, v), At(1, u, v)));
+        return largest;
     }
 };
 
 // Whether the check's touches, each on its cross where the user sees it,
 // keep a calibration that makes `error`.
-bool Kept(const PanelProfile &profile, const Error &error) {
+bool Kept(const Error &error) {
     Target targets[CheckTargetCount];
-    CheckTargets(Area, profile, targets);
+    CheckTargets(Area, targets);
     for (int i = 0; i < CheckTargetCount; ++i) {
         const Target &t = targets[i];
-        if (TouchVerdict(t, i, t.x + error.Dx(t.x), t.y + error.Dy(t.y)).kind != CheckOutcome::Kept)
+        CheckOutcome verdict;
+        if (JudgeTouch(targets, i, t.x + error.Dx(t.x, t.y), t.y + error.Dy(t.x, t.y), verdict) !=
+            TouchInTurn::Hit)
             return false;
     }
     return true;
 }
 
-// Every error of the calibration's kind, from every mix of edge errors on a
-// grid: one more than 15 px anywhere on the area is never kept, one within
-// 3 px everywhere always is.
+// Every affine error, from every mix of corner errors on a grid, scaled
+// large and small: one more than 15 px anywhere on the area is never kept,
+// one within 3 px everywhere always is.
 TEST(CheckVerdictTest, KeepsWhatLandsWithin3PxAndNothingOffByMoreThan15) {
-    for (const PanelProfile *profile : PanelProfiles) {
-        int bad = 0, good = 0;
-        for (double left = -24; left <= 24; left += 3)
-            for (double right = -24; right <= 24; right += 3)
-                for (double top = -24; top <= 24; top += 3)
-                    for (double bottom = -24; bottom <= 24; bottom += 3) {
-                        for (double scale : {1.0, 3 / 24.0}) {
-                            const Error e{left * scale, right * scale, top * scale, bottom * scale};
-                            if (e.Largest() > 15) {
-                                ++bad;
-                                EXPECT_FALSE(Kept(*profile, e))
-                                    << profile->programName << ": " << e.left << " " << e.right
-                                    << " " << e.top << " " << e.bottom;
-                            } else if (e.Largest() <= 3) {
-                                ++good;
-                                EXPECT_TRUE(Kept(*profile, e))
-                                    << profile->programName << ": " << e.left << " " << e.right
-                                    << " " << e.top << " " << e.bottom;
+    int bad = 0, good = 0;
+    const double steps[] = {-20, -11, -4, 0, 4, 11, 20};
+    for (double a : steps)
+        for (double b : steps)
+            for (double c : steps)
+                for (double d : steps)
+                    for (double e : steps)
+                        for (double f : steps)
+                            for (double scale : {1.0, 0.85, 3 / 20.0}) {
+                                const Error error{{a * scale, b * scale},
+                                                  {c * scale, d * scale},
+                                                  {e * scale, f * scale}};
+                                if (error.Largest() > 15) {
+                                    ++bad;
+                                    ASSERT_FALSE(Kept(error))
+                                        << a << " " << b << " " << c << " " << d << " " << e << " "
+                                        << f << " x" << scale;
+                                } else if (error.Largest() <= 3) {
+                                    ++good;
+                                    ASSERT_TRUE(Kept(error))
+                                        << a << " " << b << " " << c << " " << d << " " << e << " "
+                                        << f << " x" << scale;
+                                }
                             }
-                        }
-                    }
-        EXPECT_GT(bad, 0);
-        EXPECT_GT(good, 0);
+    EXPECT_GT(bad, 1000);
+    EXPECT_GT(good, 1000);
+}
+
+// The crosses sit near the area's corners, 6 % in, round in the order a
+// finger goes.
+TEST(CheckVerdictTest, TheCrossesGoRoundTheCorners) {
+    Target targets[CheckTargetCount];
+    CheckTargets({100, 20, 1000, 500}, targets);
+    const Target expected[CheckTargetCount] = {{160, 50}, {1040, 50}, {1040, 490}, {160, 490}};
+    for (int i = 0; i < CheckTargetCount; ++i) {
+        EXPECT_DOUBLE_EQ(targets[i].x, expected[i].x) << i;
+        EXPECT_DOUBLE_EQ(targets[i].y, expected[i].y) << i;
     }
 }
 
-// The crosses sit in the corners the calibration's crosses leave, as far
-// in as those: top-right first.
-TEST(CheckVerdictTest, TheCrossesAreTopRightThenBottomLeft) {
+// A touch near the cross waited for is a hit; near the one touched just
+// before it, the same cross touched again; anywhere else, a miss.
+TEST(CheckVerdictTest, TakesTouchesInTurn) {
     Target targets[CheckTargetCount];
-    CheckTargets({0, 0, 1023, 1023}, PROFILE_10BIT, targets);
-    EXPECT_DOUBLE_EQ(targets[0].x, 973);
-    EXPECT_DOUBLE_EQ(targets[0].y, 50);
-    EXPECT_DOUBLE_EQ(targets[1].x, 50);
-    EXPECT_DOUBLE_EQ(targets[1].y, 973);
+    CheckTargets(Area, targets);
+    const struct {
+        int current;
+        double x, y;
+        TouchInTurn expected;
+    } cases[] = {
+        {0, targets[0].x + 3, targets[0].y - 2, TouchInTurn::Hit},
+        {0, targets[1].x, targets[1].y, TouchInTurn::Missed},
+        {1, targets[0].x + 1, targets[0].y, TouchInTurn::Again},
+        {1, targets[1].x - 8, targets[1].y, TouchInTurn::Hit},
+        {2, targets[0].x, targets[0].y, TouchInTurn::Missed},
+        {3, targets[2].x, targets[2].y + 5, TouchInTurn::Again},
+        {3, targets[3].x + 20, targets[3].y, TouchInTurn::Missed},
+    };
+    for (const auto &c : cases) {
+        CheckOutcome verdict;
+        EXPECT_EQ(JudgeTouch(targets, c.current, c.x, c.y, verdict), c.expected)
+            << "at cross " << c.current << ": " << c.x << "," << c.y;
+        if (c.expected != TouchInTurn::Again) {
+            EXPECT_EQ(verdict.target, c.current);
+        }
+    }
 }
 
 TEST(CheckVerdictTest, TheToleranceIsADistance) {
@@ -116,6 +160,7 @@ TEST_P(OutcomeTextTest, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, OutcomeTextTest, ::testing::Values(
     Said{{CheckOutcome::Missed, 29, 12, 1, }, "the touch on the second cross landed 31 px from it (29 right, 12 down; 9 at most)"},
     Said{{CheckOutcome::Missed, -3, -40, 0}, "the touch on the first cross landed 40 px from it (3 left, 40 up; 9 at most)"},
+    Said{{CheckOutcome::Missed, 0, 12, 3}, "the touch on the fourth cross landed 12 px from it (0 right, 12 down; 9 at most)"},
     Said{{CheckOutcome::Kept, 1.2, -0.5, 1}, "each touch landed within 2 px of its cross (9 at most)"},
     Said{{CheckOutcome::TimeRanOut, 0, 0, 1}, "no touch came before the time ran out"}));
 // clang-format on

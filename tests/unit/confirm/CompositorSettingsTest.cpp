@@ -177,23 +177,56 @@ class KWinMatrixTest : public testing::TestWithParam<Case> {};
 TEST_P(KWinMatrixTest, TakesLibinputsSix) {
     const Case &c = GetParam();
     double matrix[6] = {};
-    ASSERT_EQ(KWinCalibrationMatrix(c.text, matrix), c.found);
+    KWinMatrixForm form = c.text[0] == 'a' ? KWinMatrixForm::Text : KWinMatrixForm::Doubles;
+    ASSERT_EQ(KWinCalibrationMatrix(c.text, matrix, &form), c.found);
     if (c.found) {
         EXPECT_EQ(std::vector<double>(matrix, matrix + 6), c.matrix);
+        // The form it is written back in.
+        EXPECT_EQ(form, c.text[0] == 'a' ? KWinMatrixForm::Doubles : KWinMatrixForm::Text);
     }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(BusctlValues, KWinMatrixTest, testing::Values(
-    Case{"the identity in 4 by 4",
+    Case{"KWin 5.27's identity, its count first",
+         "ad 16 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n",
+         true, {1, 0, 0, 0, 1, 0}},
+    Case{"KWin 5.27's, as busctl printed the udev matrix",
+         "ad 16 0.9 0.1 0.05 0 0.2 0.8 0.03 0 0 0 1 0 0 0 0 1\n",
+         true, {0.9, 0.1, 0.05, 0.2, 0.8, 0.03}},
+    Case{"KWin 5.27's, signs and offsets",
+         "ad 16 1.02 -0.01 -0.03 0 0.02 1.05 0.04 0 0 0 1 0 0 0 0 1\n",
+         true, {1.02, -0.01, -0.03, 0.02, 1.05, 0.04}},
+    Case{"KWin 5.27's, a quarter turn",
+         "ad 16 0 -1 1 0 1 0 0 0 0 0 1 0 0 0 0 1",
+         true, {0, -1, 1, 1, 0, 0}},
+    Case{"an array of 6, which no KWin holds",
+         "ad 6 0.9 0.1 0.05 0.2 0.8 0.03\n",
+         false, {}},
+    Case{"a count that says 16 over 15",
+         "ad 16 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0\n",
+         false, {}},
+    Case{"a count that says 16 over 17",
+         "ad 16 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1\n",
+         false, {}},
+    Case{"16 without their count",
+         "ad 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n",
+         false, {}},
+    Case{"Plasma 6.3's identity",
          "s \"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\"\n",
          true, {1, 0, 0, 0, 1, 0}},
-    Case{"offsets in the last column",
-         "s \"1.02,0.01,0,-0.03,-0.02,1.05,0,0.04,0,0,1,0,0,0,0,1\"\n",
-         true, {1.02, 0.01, -0.03, -0.02, 1.05, 0.04}},
-    Case{"six numbers",
+    Case{"Plasma 6.3's, read back column by column",
+         "s \"0.9,0.2,0,0,0.1,0.8,0,0,0.05,0.03,1,0,0,0,0,1\"\n",
+         true, {0.9, 0.1, 0.05, 0.2, 0.8, 0.03}},
+    Case{"Plasma 6.3's, a quarter turn transposed",
+         "s \"0,1,0,0,-1,0,0,0,1,0,1,0,0,0,0,1\"",
+         true, {0, -1, 1, 1, 0, 0}},
+    Case{"Plasma 6.3's, with spaces after the commas",
+         "s \"1.02, 0.02, 0, 0, -0.01, 1.05, 0, 0, -0.03, 0.04, 1, 0, 0, 0, 0, 1\"\n",
+         true, {1.02, -0.01, -0.03, 0.02, 1.05, 0.04}},
+    Case{"six numbers in a string",
          "s \"1.5 0 -0.25 0 2 0.125\"\n",
-         true, {1.5, 0, -0.25, 0, 2, 0.125}},
+         false, {}},
     Case{"an empty string",
          "s \"\"\n",
          false, {}},
@@ -202,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(BusctlValues, KWinMatrixTest, testing::Values(
          false, {}},
     Case{"seventeen numbers",
          "s \"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,7\"\n",
+         false, {}},
+    Case{"a string never closed",
+         "s \"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\n",
+         false, {}},
+    Case{"sixteen numbers of no type busctl prints",
+         "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n",
          false, {}}), Named);
 // clang-format on
 

@@ -33,7 +33,8 @@ const TransformationMatrix Calibration{
     {1.0677789, 0, -0.0427528694, 0, 1.11304343, -0.0793478265, 0, 0, 1}};
 
 std::string Rule(const KernelPanel &panel, bool *written = nullptr, bool byPort = false,
-                 const TransformationMatrix &matrix = Calibration) {
+                 const TransformationMatrix &matrix = Calibration,
+                 Compositor compositor = Compositor::Sway) {
     char *text = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&text, &size);
@@ -42,7 +43,8 @@ std::string Rule(const KernelPanel &panel, bool *written = nullptr, bool byPort 
                               "monitor XWAYLAND1, 800x600+1024+0 of a 1824x768 screen, rotation "
                               "normal",
                               {1024, 0, 800, 600},
-                              byPort};
+                              byPort,
+                              compositor};
     bool wrote = WriteUdevRule(out, ruleFor, matrix);
     std::fclose(out);
     std::string rule(text, size);
@@ -50,6 +52,32 @@ std::string Rule(const KernelPanel &panel, bool *written = nullptr, bool byPort 
     if (written)
         *written = wrote;
     return rule;
+}
+
+// The rule says which compositor it is for, and whether its matrix carries
+// the output's turn or leaves it to the compositor.
+TEST(UdevRuleTextTest, SaysWhoseTurnItCarries) {
+    const struct {
+        Compositor compositor;
+        const char *said;
+    } cases[] = {
+        {Compositor::Sway, "# libinput takes it whenever the panel is added. For sway, which maps "
+                           "the\n# panel onto its output and turns the touches with it: the "
+                           "matrix leaves the turn to it.\n"},
+        {Compositor::KWin, "For kwin, which maps the\n# panel onto its output and turns"},
+        {Compositor::Cage, "# libinput takes it whenever the panel is added. For cage, which "
+                           "leaves the\n# touches as libinput gives them: the matrix carries the "
+                           "output's turn.\n"},
+        {Compositor::Labwc, "For labwc, which leaves the\n# touches as libinput gives them"},
+        {Compositor::Unknown, "# libinput takes it whenever the panel is added. For a compositor "
+                              "not told apart,\n# taken to map the panel onto its output and "
+                              "turn the touches with it, as\n# GNOME and KDE do (zelcal-apply "
+                              "--udev --compositor NAME tells another).\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string rule = Rule(Usb(), nullptr, false, Calibration, c.compositor);
+        EXPECT_NE(rule.find(c.said), std::string::npos) << rule;
+    }
 }
 
 // The rule matches the panel's kernel device on what stays the same from

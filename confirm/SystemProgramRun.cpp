@@ -1,4 +1,4 @@
-#include "ProgramOutput.h"
+#include "SystemProgramRun.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "MapTargets.h"
+
+// How the touches of a calibration of the whole map fit together. A touch
+// is misplaced where it lands farther than MisplacedBound pixels from the
+// place the map fitted to the other touches gives its target: the finger
+// missed its cross, or slipped. Misplaced touches are told apart by the
+// touches left out: the fewest (one, else two) whose leaving out makes the
+// others agree within AgreedBound pixels, each of them off by more than
+// MisplacedBound. The bounds are in pixels of the calibration area, whose
+// size is given: a fraction of a wide screen is more pixels than of a
+// narrow one.
+constexpr double MisplacedBound = 6;
+constexpr double AgreedBound = 3;
+
+struct TouchesFit {
+    enum Kind {
+        Fitted,   // they agree: `map` takes readings to the area's fractions
+        Again,    // the targets of `again` are to be touched again
+        AllAgain, // no touch or two explain the disagreement: every target again
+    } kind;
+    TransformationMatrix map;
+    unsigned again; // bit i for target i
+    // Fitted: the farthest any touch lands, in pixels, from where the
+    // others put its target.
+    double worst;
+};
+
+// `readings[i]` is the panel's reading of the touch on target i, in any
+// units the panel reports in (raw, or normalised).
+TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width, double height);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "mapping/CalibrationMatrix.h"
+
+// A point of a plane: a panel's reading, or a place on the calibration area
+// as fractions of its width and height.
+struct PlanePoint {
+    double x, y;
+};
+
+// Where an affine matrix takes a point.
+PlanePoint Apply(const TransformationMatrix &map, const PlanePoint &point);

@@ -1,0 +1,117 @@
+#include "fit/MisplacedTouches.h"
+#include "PanelModels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr double Width = 1024, Height = 768;
+
+// The panel's readings of touches on each target, the touches `off[i]`
+// pixels beside target i.
+struct Touched {
+    PlanePoint readings[MapTargetCount];
+};
+Touched Touch(const PanelModel &panel, const PlanePoint (&off)[MapTargetCount]) {
+    Touched touched;
+    for (int i = 0; i < MapTargetCount; ++i) {
+        const PlanePoint target = MapTarget(i);
+        touched.readings[i] =
+            WholeReading(panel, {target.x + off[i].x / Width, target.y + off[i].y / Height});
+    }
+    return touched;
+}
+
+// Where the fitted map puts a touch at `place`, in pixels from it.
+double Error(const PanelModel &panel, const TransformationMatrix &map, PlanePoint place) {
+    const PlanePoint at = Apply(map, Apply(panel.reads, place));
+    return std::hypot((at.x - place.x) * Width, (at.y - place.y) * Height);
+}
+
+// Every panel of the field, touched on each target's centre, is fitted,
+// and every place of the area lands within a pixel.
+TEST(MisplacedTouchesTest, FitsEveryPanelTouchedOnItsTargets) {
+    for (double max : {1023.0, 4095.0})
+        for (const PanelModel &panel : PanelModels(max)) {
+            const PlanePoint none[MapTargetCount] = {};
+            const TouchesFit fit = FitTouches(Touch(panel, none).readings, Width, Height);
+            ASSERT_EQ(fit.kind, TouchesFit::Fitted) << panel.name << " of " << max;
+            EXPECT_LT(fit.worst, 2) << panel.name;
+            for (double x = 0; x <= 1; x += 0.25)
+                for (double y = 0; y <= 1; y += 0.25)
+                    EXPECT_LT(Error(panel, fit.map, {x, y}), max < 2000 ? 1.5 : 1)
+                        << panel.name << " of " << max << " at " << x << "," << y;
+        }
+}
+
+const PlanePoint Directions[8] = {{1, 0},  {0.7071, 0.7071},   {0, 1},  {-0.7071, 0.7071},
+                                  {-1, 0}, {-0.7071, -0.7071}, {0, -1}, {0.7071, -0.7071}};
+
+// One touch 8, 20 or 40 px off its target, in each of eight directions, on
+// every target: that target, and that one alone, is to be touched again.
+TEST(MisplacedTouchesTest, TellsApartTheOneTouchThatMissed) {
+    for (double max : {1023.0, 4095.0})
+        for (const PanelModel &panel : PanelModels(max))
+            for (double distance : {8.0, 20.0, 40.0})
+                for (const PlanePoint &direction : Directions)
+                    for (int wrong = 0; wrong < MapTargetCount; ++wrong) {
+                        PlanePoint off[MapTargetCount] = {};
+                        off[wrong] = {direction.x * distance, direction.y * distance};
+                        const TouchesFit fit =
+                            FitTouches(Touch(panel, off).readings, Width, Height);
+                        EXPECT_EQ(fit.kind, TouchesFit::Again)
+                            << panel.name << ": target " << wrong << " " << distance << " px off";
+                        EXPECT_EQ(fit.again, 1u << wrong)
+                            << panel.name << ": target " << wrong << " " << distance << " px off";
+                    }
+}
+
+// Two touches off: both are to be touched again where the rest hold each
+// other to their places (the two on different rows); two of one row leave
+// its third alone there, which nothing checks, and every target is touched
+// again. Never is the calibration taken as it stands.
+TEST(MisplacedTouchesTest, NeverTakesTwoTouchesThatMissed) {
+    const PanelModel panel = PanelModels(4095)[1];
+    for (int first = 0; first < MapTargetCount; ++first)
+        for (int second = first + 1; second < MapTargetCount; ++second)
+            for (double distance : {20.0, 40.0})
+                for (int d = 0; d < 8; ++d) {
+                    PlanePoint off[MapTargetCount] = {};
+                    off[first] = {Directions[d].x * distance, Directions[d].y * distance};
+                    off[second] = {Directions[(d + 3) % 8].x * distance,
+                                   Directions[(d + 3) % 8].y * distance};
+                    const TouchesFit fit = FitTouches(Touch(panel, off).readings, Width, Height);
+                    const bool oneRow = (first < 3) == (second < 3);
+                    EXPECT_EQ(fit.kind, oneRow ? TouchesFit::AllAgain : TouchesFit::Again)
+                        << "targets " << first << " and " << second << ", " << distance << " px";
+                    if (!oneRow) {
+                        EXPECT_EQ(fit.again, (1u << first) | (1u << second))
+                            << "targets " << first << " and " << second << ", " << distance;
+                    }
+                }
+}
+
+// A touch a little off, as fingers are, is no miss: the map takes it in.
+TEST(MisplacedTouchesTest, TakesTouchesAsFingersMakeThem) {
+    const PanelModel panel = PanelModels(4095)[2];
+    const PlanePoint off[MapTargetCount] = {{2, -1}, {-1.5, 2}, {1, 1}, {-2, -1}, {0, 2.5}, {2, 0}};
+    const TouchesFit fit = FitTouches(Touch(panel, off).readings, Width, Height);
+    ASSERT_EQ(fit.kind, TouchesFit::Fitted);
+    EXPECT_LT(fit.worst, MisplacedBound);
+}
+
+// Touches that fix no map (all on one spot, a panel that reads one value)
+// are all to be touched again.
+TEST(MisplacedTouchesTest, TouchesThatFixNoMapAreAllTouchedAgain) {
+    PlanePoint readings[MapTargetCount];
+    for (PlanePoint &reading : readings)
+        reading = {2000, 2000};
+    EXPECT_EQ(FitTouches(readings, Width, Height).kind, TouchesFit::AllAgain);
+    for (int i = 0; i < MapTargetCount; ++i)
+        readings[i] = {100.0 * i, 100.0 * i};
+    EXPECT_EQ(FitTouches(readings, Width, Height).kind, TouchesFit::AllAgain);
+}
+
+} // namespace

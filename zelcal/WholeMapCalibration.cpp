@@ -1,0 +1,134 @@
+#include "WholeMapCalibration.h"
+
+#include "RootConversation.h"
+#include "WholeMapDrawing.h"
+#include "check/CheckVerdict.h"
+#include "fit/MapTargets.h"
+#include "job/MonotonicClock.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+
+namespace {
+
+enum class Stopped { No, Key, TimeRanOut };
+
+// Asks for the next touch; the run ends where the root part has gone.
+void AskForTouch() {
+    if (!SendOnly(run.helper, "touch"))
+        Stop(NotKept, "the part of zelcal that runs as root ended unasked; the calibration last "
+                      "confirmed comes back");
+}
+
+// The target an answer names, and why; false for none.
+bool NextTarget(const char *answer, int &target, TargetWhy &why) {
+    char word[16];
+    int index = -1, used = 0;
+    if (std::sscanf(answer, "ok %15s %d%n", word, &index, &used) != 2 || answer[used] ||
+        index < 0 || index >= MapTargetCount)
+        return false;
+    target = index;
+    if (std::strcmp(word, "next") == 0)
+        why = TargetWhy::Next;
+    else if (std::strcmp(word, "again") == 0)
+        why = TargetWhy::Again;
+    else if (std::strcmp(word, "all") == 0)
+        why = TargetWhy::All;
+    else
+        return false;
+    return true;
+}
+
+bool Fitted(const char *answer, MapNumbers &map) {
+    int used = 0;
+    return std::sscanf(answer, "ok fitted %lf %lf %lf %lf %lf %lf%n", &map[0], &map[1], &map[2],
+                       &map[3], &map[4], &map[5], &used) == 6 &&
+           !answer[used];
+}
+
+// The e key, or the time ran out: the touch asked for is answered first,
+// then the previous calibration stays.
+[[noreturn]] void StopTouching(MapScreen &screen, Stopped why) {
+    CloseMapScreen(screen);
+    // Two answers come: the touch step's, which the refusal ends, and the
+    // refusal's.
+    char answer[4096];
+    if (SendOnly(run.helper, "refuse") && ReadAnswer(run.helper.out, answer, sizeof answer))
+        ReadAnswer(run.helper.out, answer, sizeof answer);
+    Stop(Stays,
+         why == Stopped::Key ? "the calibration was cancelled with the e key: the "
+                               "calibration in effect stays as it was"
+                             : "no touch came for %d seconds: the calibration in effect "
+                               "stays as it was",
+         MapTouchSeconds);
+}
+
+} // namespace
+
+MapNumbers CalibrateWholeMap() {
+    MapScreen screen = OpenMapScreen(run.d, run.monitor.place.area);
+    int target = 0;
+    TargetWhy why = TargetWhy::Next;
+    long end = MonotonicMs() + 1000L * MapTouchSeconds;
+    int shown = MapTouchSeconds;
+    DrawMapTarget(screen, target, why, shown);
+    AskForTouch();
+    for (;;) {
+        Stopped stopped = Stopped::No;
+        while (XPending(run.d) && stopped == Stopped::No) {
+            XEvent e;
+            XNextEvent(run.d, &e);
+            if (e.type == Expose && e.xexpose.count == 0)
+                DrawMapTarget(screen, target, why, shown);
+            if (e.type == KeyPress) {
+                KeySym key;
+                char text[10];
+                XLookupString(&e.xkey, text, sizeof text, &key, nullptr);
+                if (key == XK_e)
+                    stopped = Stopped::Key;
+            }
+        }
+        const long left = end - MonotonicMs();
+        if (stopped == Stopped::No && left <= 0)
+            stopped = Stopped::TimeRanOut;
+        if (stopped != Stopped::No)
+            StopTouching(screen, stopped);
+        if (SecondsShown(left) != shown) {
+            shown = SecondsShown(left);
+            DrawMapTarget(screen, target, why, shown);
+        }
+        pollfd fds[2] = {{ConnectionNumber(run.d), POLLIN, 0}, {run.helper.out, POLLIN, 0}};
+        const int wait = static_cast<int>(left % 1000 ? left % 1000 : 1000);
+        if (poll(fds, 2, wait) < 0 && errno != EINTR)
+            Stop(Stays, "cannot wait for the touches: %s", std::strerror(errno));
+        if (!fds[1].revents)
+            continue;
+        char answer[4096];
+        if (!ReadAnswer(run.helper.out, answer, sizeof answer)) {
+            CloseMapScreen(screen);
+            Stop(NotKept, "the part of zelcal that runs as root ended unasked; the calibration "
+                          "last confirmed comes back");
+        }
+        MapNumbers map{};
+        if (Fitted(answer, map)) {
+            CloseMapScreen(screen);
+            return map;
+        }
+        if (!NextTarget(answer, target, why)) {
+            CloseMapScreen(screen);
+            Stop(Stays, "%s",
+                 std::strncmp(answer, "fail ", 5) == 0 ? answer + 5
+                                                       : "the part of zelcal that "
+                                                         "runs as root answered "
+                                                         "what no touch step can");
+        }
+        end = MonotonicMs() + 1000L * MapTouchSeconds;
+        shown = MapTouchSeconds;
+        DrawMapTarget(screen, target, why, shown);
+        AskForTouch();
+    }
+}
