@@ -63,6 +63,7 @@ class ZelcalOnX : public KernelFixture {
     void Ready(const TouchscreenModel &model, const PanelProfile &old) {
         panel = &Plug(model);
         range = WornRange(model.maxX);
+        truth = TruthOf(range);
         KernelServerSetup setup;
         setup.hotplug = true;
         UseKernelServer(setup);
@@ -115,28 +116,36 @@ class ZelcalOnX : public KernelFixture {
         ASSERT_TRUE(WaitForRedCross(dpy, check)) << "the check shows no cross";
     }
 
+    // zelcal's calibration of the whole map, once it shows its first target.
+    void WaitForMapScreen() {
+        const std::vector<Window> before = OverrideRedirectWindows(dpy);
+        ASSERT_TRUE(WaitFor([&] {
+            return (mapScreen = NewOverrideRedirectWindow(dpy, before)) != None ||
+                   !StillRunning(zelcal);
+        }));
+        ASSERT_NE(mapScreen, None) << Said();
+        ASSERT_TRUE(WaitForRedCross(dpy, mapScreen)) << "the calibration shows no cross";
+    }
+
     // The user touches the targets of zelcal's calibration of the whole
     // map as they show, where they are for real through `truth` but for
     // `off` (pixels beside the target, by the touch's number: a misplaced
     // touch), then waits for the check and its first cross.
     void CalibrateMapAndWaitForCheck(
-        const PanelTruth &truth,
         const std::function<std::pair<double, double>(int touch)> &off = nullptr) {
-        const std::vector<Window> before = OverrideRedirectWindows(dpy);
-        Window screen = None;
-        ASSERT_TRUE(WaitFor([&] {
-            return (screen = NewOverrideRedirectWindow(dpy, before)) != None ||
-                   !StillRunning(zelcal);
-        }));
-        ASSERT_NE(screen, None) << Said();
+        if (mapScreen == None)
+            WaitForMapScreen();
+        if (HasFatalFailure())
+            return;
         std::vector<Window> shown = OverrideRedirectWindows(dpy);
-        touches = TouchMapCrosses(dpy, screen, [&](int touch, double x, double y) {
+        touches = TouchMapCrosses(dpy, mapScreen, [&](int touch, double x, double y) {
             const auto [dx, dy] = off ? off(touch) : std::pair<double, double>{0, 0};
             shown = OverrideRedirectWindows(dpy);
             const auto [rx, ry] =
                 RawOf(truth, x + dx, y + dy, Whole, panel->model.maxX, panel->model.maxY);
             Tap(*panel, rx, ry);
         });
+        mapScreen = None;
         lastTouch = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitFor([&] {
             return (check = NewOverrideRedirectWindow(dpy, shown)) != None || !StillRunning(zelcal);
@@ -149,8 +158,8 @@ class ZelcalOnX : public KernelFixture {
     // real; a touch that misses ends the check.
     void TouchTheCrosses() {
         TouchCheckCrosses(dpy, check, [&](int, double x, double y) {
-            Tap(*panel, RawX(range, x, Whole, panel->model.maxX),
-                RawY(range, y, Whole, panel->model.maxY));
+            const auto [rx, ry] = RawOf(truth, x, y, Whole, panel->model.maxX, panel->model.maxY);
+            Tap(*panel, rx, ry);
         });
     }
 
@@ -178,9 +187,13 @@ class ZelcalOnX : public KernelFixture {
 
     MockedTouchscreen *panel = nullptr;
     TrueRange range{};
+    // What the panel reads where it is touched: `range`'s, unless a test
+    // has it lie otherwise.
+    PanelTruth truth{};
     std::vector<float> oldMatrix;
     RunningProgram zelcal;
     Window check = None;
-    int touches = 0;                                 // of the calibration of the whole map
+    Window mapScreen = None; // the calibration of the whole map, while it shows
+    int touches = 0;         // of the calibration of the whole map
     std::chrono::steady_clock::time_point lastTouch; // the calibration's second
 };

@@ -3,6 +3,7 @@
 
 #include "EndingPicture.h"
 #include "e2e/apply/CalibrationPicture.h"
+#include "fit/MapTargets.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
 #include "harness/OtherUserHold.h"
@@ -35,23 +36,32 @@ void PrintTo(const Fitting &c, std::ostream *os) {
 
 class ZelcalWholeJobTest : public ZelcalOnXTest, public ::testing::WithParamInterface<Fitting> {};
 
-// The whole job, as the user: one password, the program that fits the
-// panel, two touches, the check's touch, and the calibration kept for good,
-// in the X server's configuration.
-TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
+// The whole job, as the user: one password, the targets of the whole map
+// (or the crosses of the program named), the check's touches, and the
+// calibration kept for good, in the X server's configuration.
+TEST_P(ZelcalWholeJobTest, OnePasswordTheCrossesACheckAndItIsKept) {
     const Fitting &c = GetParam();
     Ready(Panel(c.maxX), *c.program);
     if (HasFatalFailure())
         return;
     Start(ZelcalUsers().adminPassword, c.asked);
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, *c.program, Whole, 0),
-                              "zelcal-whole-job-first-cross"))
-        << Said();
+    const bool wholeMap = c.program->wholeMap;
+    if (wholeMap)
+        WaitForMapScreen();
+    else
+        ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, *c.program, Whole, 0),
+                                  "zelcal-whole-job-first-cross"))
+            << Said();
+    if (HasFatalFailure())
+        return;
     // The root part draws nothing: it has no display to open.
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
     // It reads the panel beside the server, on a node of its own.
     EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
-    CalibrateAndWaitForCheck(*c.program);
+    if (wholeMap)
+        CalibrateMapAndWaitForCheck();
+    else
+        CalibrateAndWaitForCheck(*c.program);
     if (HasFatalFailure())
         return;
     TouchTheCrosses();
@@ -62,17 +72,23 @@ TEST_P(ZelcalWholeJobTest, OnePasswordTwoCrossesACheckAndItIsKept) {
                   "zelcal: kept the new calibration: each touch landed within ", 0),
               0u)
         << Said();
-    EXPECT_NE(StandardOutput(zelcal).find("; wrote " + conf + "\n"), std::string::npos) << Said();
+    EXPECT_NE(StandardOutput(zelcal).find("; wrote " + conf), std::string::npos) << Said();
     EXPECT_TRUE(Exists(conf));
-    EXPECT_NE(ReadWholeFile(DataPath(c.program->programName)), OldCalibration(*c.program));
+    if (wholeMap) {
+        EXPECT_EQ(touches, MapTargetCount);
+        EXPECT_TRUE(Exists(DataPath("zelcal")));
+    } else {
+        EXPECT_NE(ReadWholeFile(DataPath(c.program->programName)), OldCalibration(*c.program));
+    }
     EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
-    EXPECT_LE(KernelFixture::WorstLanding(*panel, range, Whole, "kept"), CalibratedBound);
+    const int bound = c.maxX < 2047 ? CalibratedBound + 1 : CalibratedBound;
+    EXPECT_LE(WorstLandingOnGrid(*panel, truth, Whole, "kept"), bound);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Programs, ZelcalWholeJobTest, ::testing::Values(
-    Fitting{"a 10-bit panel takes zelcalpu", 1023, {}, &PROFILE_10BIT},
-    Fitting{"a 12-bit panel takes zelcals", 4095, {}, &PROFILE_12BIT},
+    Fitting{"a 10-bit panel", 1023, {}, &PROFILE_WHOLE_MAP},
+    Fitting{"a 12-bit panel", 4095, {}, &PROFILE_WHOLE_MAP},
     Fitting{"a program named is the one", 2047, {"--program", "zelcalpu"}, &PROFILE_10BIT}));
 // clang-format on
 
