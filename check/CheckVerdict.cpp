@@ -1,19 +1,11 @@
 #include "CheckVerdict.h"
 
+#include "fit/PlanePoint.h"
+
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-// A square root of Newton's: zelcal-apply loads no maths library for one.
-double Root(double value) {
-    if (value <= 0)
-        return 0;
-    double root = value > 1 ? value : 1;
-    for (int i = 0; i < 64; ++i)
-        root = (root + value / root) / 2;
-    return root;
-}
 
 const char *const Ordinals[CheckTargetCount] = {"first", "second", "third", "fourth"};
 
@@ -55,11 +47,10 @@ void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {
     switch (outcome.kind) {
     case CheckOutcome::Kept:
         std::snprintf(text, size, "each touch landed within %.0f px of its cross (%d at most)",
-                      std::ceil(Root(outcome.dx * outcome.dx + outcome.dy * outcome.dy)),
-                      CheckTolerance);
+                      std::ceil(Length(outcome.dx, outcome.dy)), CheckTolerance);
         return;
     case CheckOutcome::Missed: {
-        const double distance = Root(outcome.dx * outcome.dx + outcome.dy * outcome.dy);
+        const double distance = Length(outcome.dx, outcome.dy);
         const int which =
             outcome.target >= 0 && outcome.target < CheckTargetCount ? outcome.target : 0;
         std::snprintf(text, size,

@@ -1,9 +1,9 @@
 #include "TouchCheck.h"
 
-#include "MessageFont.h"
 #include "TouchSources.h"
+#include "drawing/CentredText.h"
+#include "drawing/CheckScreenText.h"
 #include "settings/MessageSettings.h"
-#include "text/TextWrap.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -28,18 +28,24 @@ struct Check {
     const CheckSetup &setup;
     Window w;
     GC gc;
-    XFontStruct *font;
+    CheckScreenText text;
     int xinput; // XInput's major code
     int target; // the cross shown now
     int secondsLeft;
+    long end; // when the countdown of the cross shown now ends
     TouchSources sources;
     const char *notice; // shown until the panel has gone and come back
     bool panelAway;
 };
 
-int TextWidth(const char *text, int length, void *font) {
-    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
+long MillisecondsNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
+
+// How often the countdown's bar is drawn again as it empties.
+constexpr int BarStep = 100;
 
 unsigned long Pixel(Display *d, const char *name) {
     XColor exact{}, shown{};
@@ -48,27 +54,25 @@ unsigned long Pixel(Display *d, const char *name) {
 }
 
 void Redraw(Check &c) {
-    const ScreenArea &a = c.setup.area;
     XClearWindow(c.d, c.w);
-    XSetForeground(c.d, c.gc, Pixel(c.d, "Black"));
-    const int x = a.x + a.width / 6, y = a.y + a.height / 6;
-    XDrawString(c.d, c.w, c.gc, x, y, checkmessage, static_cast<int>(std::strlen(checkmessage)));
+    // A test of the calibration in effect changes nothing: its words say so.
+    // The seconds and their unit on one line: a no-break space between.
     char countdown[128];
-    std::snprintf(countdown, sizeof countdown, "The previous calibration comes back in %d s",
-                  c.secondsLeft);
-    const int line = c.font ? c.font->ascent + c.font->descent : 16;
-    XDrawString(c.d, c.w, c.gc, x, y + 2 * line, countdown,
-                static_cast<int>(std::strlen(countdown)));
-    char which[64];
-    std::snprintf(which, sizeof which, "Cross %d of %d", c.target + 1, CheckTargetCount);
-    XDrawString(c.d, c.w, c.gc, x, y + 3 * line, which, static_cast<int>(std::strlen(which)));
-    if (c.notice) {
-        char lines[8][WrappedLineSize];
-        const int count =
-            c.font ? WrapText(c.notice, a.width * 5 / 6, TextWidth, c.font, lines, 8) : 0;
-        for (int i = 0; i < count; ++i)
-            XDrawString(c.d, c.w, c.gc, x, y + (5 + i) * line, lines[i],
-                        static_cast<int>(std::strlen(lines[i])));
+    if (c.setup.trial)
+        std::snprintf(countdown, sizeof countdown, "The test ends in %d\xc2\xa0s", c.secondsLeft);
+    else
+        std::snprintf(countdown, sizeof countdown,
+                      "The previous calibration comes back in %d\xc2\xa0s", c.secondsLeft);
+    DrawCheckWords(c.text, c.gc,
+                   c.setup.trial ? "Touch the cross to test the calibration" : checkmessage,
+                   countdown, c.target + 1, CheckTargetCount, c.end - MillisecondsNow(),
+                   1000L * c.setup.seconds);
+    // Below it all, what the user is to do first (a replug asked for).
+    if (c.notice && c.text.font) {
+        const ScreenArea &a = c.setup.area;
+        const int line = c.text.font->ascent + c.text.font->descent;
+        DrawCentredText(c.d, &c.text.canvas, &c.text.canvas.ink, c.text.font, a.x + a.width / 2,
+                        a.width * 5 / 6, c.text.barTop + c.text.barHeight + line, c.notice);
     }
     const Target &target = c.setup.targets[c.target];
     const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
@@ -163,26 +167,12 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
     return ended;
 }
 
-long MillisecondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 } // namespace
 
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
-    Check c{d,
-            setup,
-            None,
-            nullptr,
-            nullptr,
-            0,
-            0,
-            setup.seconds,
-            {setup.panel, {}, 0},
-            setup.notice,
-            false};
+    Check c{
+        d,    setup, None, nullptr, {}, 0, 0, setup.seconds, 0, {setup.panel, {}, 0}, setup.notice,
+        false};
     int event, error;
     XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
     int major = 2, minor = 2;
@@ -208,14 +198,12 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
     Select(c);
     XMapRaised(d, c.w);
     c.gc = XCreateGC(d, c.w, 0, nullptr);
-    c.font = LoadMessageFont(d);
-    if (c.font)
-        XSetFont(d, c.gc, c.font->fid);
+    OpenCheckScreenText(d, c.w, setup.area, c.text);
     XSetInputFocus(d, c.w, RevertToParent, CurrentTime);
     XSync(d, False);
 
     // Each cross has the whole time: it starts again at the next one.
-    long end = MillisecondsNow() + 1000L * setup.seconds;
+    c.end = MillisecondsNow() + 1000L * setup.seconds;
     CheckOutcome outcome{CheckOutcome::TimeRanOut, 0, 0, 0};
     for (bool done = false; !done;) {
         while (!done && XPending(d)) {
@@ -225,14 +213,14 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
             done = ended > 0;
             if (ended == 0) {
                 ++c.target;
-                end = MillisecondsNow() + 1000L * setup.seconds;
+                c.end = MillisecondsNow() + 1000L * setup.seconds;
                 c.secondsLeft = setup.seconds;
                 Redraw(c);
             }
         }
         if (done)
             break;
-        const long left = end - MillisecondsNow();
+        const long left = c.end - MillisecondsNow();
         if (left <= 0) {
             outcome = {CheckOutcome::TimeRanOut, 0, 0, c.target};
             break;
@@ -241,10 +229,15 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
         if (seconds != c.secondsLeft) {
             c.secondsLeft = seconds;
             Redraw(c);
+        } else {
+            DrawCheckCountdown(c.text, c.gc, left, 1000L * setup.seconds);
+            XFlush(d);
         }
         pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {signalFd, POLLIN, 0}};
-        // Woken for the next second's countdown at the latest.
-        const int wait = static_cast<int>(left % 1000 ? left % 1000 : 1000);
+        // Woken for the next second's countdown at the latest, and for the
+        // bar as it empties.
+        const int toNextSecond = static_cast<int>(left % 1000 ? left % 1000 : 1000);
+        const int wait = toNextSecond < BarStep ? toNextSecond : BarStep;
         if (poll(fds, signalFd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR)
             break;
         if (signalFd >= 0 && (fds[1].revents & POLLIN)) {
@@ -253,9 +246,9 @@ CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
         }
     }
 
+    // The text's picture goes before its window does.
+    CloseCheckScreenText(c.text);
     XDestroyWindow(d, c.w);
-    if (c.font)
-        XFreeFont(d, c.font);
     XFreeGC(d, c.gc);
     XSync(d, False);
     if (signalFd >= 0)

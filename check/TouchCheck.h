@@ -7,10 +7,11 @@
 
 // The check that keeps a new calibration or lets the previous one come
 // back: a full-screen window on screen 0, as the calibration programs show,
-// with the check's text in the settings file's font, its crosses on the
-// calibration area one after the other, each in the ring a touch must land
-// in, and the seconds left. Touch-only: a touch from the panel on each
-// cross is all it takes.
+// with the check's words centred on the calibration area at a size read at
+// arm's length (see drawing/), its crosses on it one after the other, each
+// in the ring a touch must land in, and the seconds left, said and drawn
+// as a bar that empties. Touch-only: a touch from the panel on each cross
+// is all it takes.
 struct CheckSetup {
     ScreenArea area;                  // the calibration area
     Target targets[CheckTargetCount]; // where on it the crosses are (see CheckTargets)
@@ -26,6 +27,9 @@ struct CheckSetup {
     // five sixths of the area (the replug asked for), until the panel has
     // gone and come back; nullptr for none.
     const char *notice = nullptr;
+    // A test of the calibration in effect, which nothing follows: its
+    // words say so, whatever the settings file says of the check.
+    bool trial = false;
 };
 
 // Shows the check and waits for its end: a touch from the panel near each

@@ -1,5 +1,6 @@
 #include "OneShotCheck.h"
 
+#include "CalibrationTrial.h"
 #include "CheckBegin.h"
 #include "CheckEnding.h"
 #include "CheckGuard.h"
@@ -81,13 +82,8 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         Say("%s", start.note);
     if (!start.resumed) {
         if (SameCalibrationOf(options, start.now, start.confirmed)) {
-            if (options.check) {
-                std::printf("%s: nothing to check: the calibration in %s is the one a touch "
-                            "confirmed\n",
-                            Me, dataPath.text);
-                FinishStandardOutput(standardOutputOpen);
-                std::exit(Applied);
-            }
+            if (options.check)
+                TestCalibrationInEffect(d, options, xwayland, standardOutputOpen);
             Calibration calibration;
             if (!ReadCalibration(options, calibration, problem))
                 Fail("%s", problem.text);

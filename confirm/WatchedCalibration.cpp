@@ -25,6 +25,13 @@ PathBuffer ConfirmedRecordPathOf(const PanelProfile &profile) {
     return path;
 }
 
+const PanelProfile *RunningCheck() {
+    for (const PanelProfile *kind : CalibrationKinds)
+        if (CheckRunning(kind->programName))
+            return kind;
+    return nullptr;
+}
+
 WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibration &calibration,
                                  ApplyProblem &problem, char *note, std::size_t size) {
     note[0] = '\0';
@@ -33,7 +40,7 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
                                                               : WatchedChoice::Refused;
     const char *program = options.profile->programName;
     const PathBuffer data = DataFilePathOf(*options.profile);
-    if (CheckRunning(program))
+    if (RunningCheck())
         return WatchedChoice::Wait;
 
     PendingCalibration pending;

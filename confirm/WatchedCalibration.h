@@ -19,6 +19,10 @@ enum class WatchedChoice {
     Refused, // `problem` says why
 };
 
+// The kind of calibration whose check runs now, or nullptr: while one runs
+// it has the panel, whichever kind a watcher applies.
+const PanelProfile *RunningCheck();
+
 // `note`, where not empty, says once what the watcher does instead of the
 // data file's calibration.
 WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibration &calibration,

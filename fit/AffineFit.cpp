@@ -1,5 +1,6 @@
 #include "AffineFit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,7 +17,7 @@ bool Solve(const double (&a)[3][3], const double (&b)[3], double (&x)[3]) {
     double scale = 0;
     for (const auto &row : a)
         for (double value : row)
-            scale = std::fmax(scale, std::fabs(value));
+            scale = std::max(scale, std::fabs(value));
     if (scale == 0 || std::fabs(d) <= 1e-12 * scale * scale * scale)
         return false;
     for (int column = 0; column < 3; ++column) {

@@ -2,6 +2,7 @@
 
 #include "AffineFit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,7 +17,7 @@ struct Touches {
     // The distance, in pixels, from where `map` takes reading i to target i.
     double Off(const TransformationMatrix &map, int i) const {
         const PlanePoint at = Apply(map, readings[i]);
-        return std::hypot((at.x - targets[i].x) * width, (at.y - targets[i].y) * height);
+        return Length((at.x - targets[i].x) * width, (at.y - targets[i].y) * height);
     }
 
     bool Fit(unsigned used, TransformationMatrix &map) const {
@@ -56,7 +57,7 @@ TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width
         TransformationMatrix others;
         if (!touches.Fit(All & ~(1u << i), others))
             return fit;
-        worst = std::fmax(worst, touches.Off(others, i));
+        worst = std::max(worst, touches.Off(others, i));
     }
     if (worst <= MisplacedBound && touches.Fit(All, fit.map)) {
         fit.kind = TouchesFit::Fitted;
@@ -79,9 +80,9 @@ TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width
             double agreed = 0, offLeast = 1e300;
             for (int i = 0; i < MapTargetCount; ++i) {
                 if (out & (1u << i))
-                    offLeast = std::fmin(offLeast, touches.Off(rest, i));
+                    offLeast = std::min(offLeast, touches.Off(rest, i));
                 else
-                    agreed = std::fmax(agreed, touches.Off(rest, i));
+                    agreed = std::max(agreed, touches.Off(rest, i));
             }
             if (agreed <= best && offLeast > MisplacedBound) {
                 best = agreed;

@@ -10,3 +10,7 @@ struct PlanePoint {
 
 // Where an affine matrix takes a point.
 PlanePoint Apply(const TransformationMatrix &map, const PlanePoint &point);
+
+// How far (dx, dy) reaches: a square root of Newton's, as neither
+// zelcal-apply nor the root part loads a maths library for one.
+double Length(double dx, double dy);

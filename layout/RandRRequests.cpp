@@ -84,6 +84,8 @@ void ReadMonitors(int index, ScreenLayout &layout) {
         left -= sz_xRRMonitorInfo;
         Monitor &monitor = monitors[listed++];
         monitor.area = {info.x, info.y, info.width, info.height};
+        monitor.millimetresWide = static_cast<int>(info.widthInMillimeters);
+        monitor.millimetresHigh = static_cast<int>(info.heightInMillimeters);
         monitor.primary = info.primary != 0;
         monitor.nameAtom = info.name;
         for (CARD16 o = 0; o < info.noutput && left >= 4; ++o, at += 4, left -= 4)

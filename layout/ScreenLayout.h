@@ -10,6 +10,9 @@ constexpr int MaxMonitorOutputs = 8;
 // An active monitor of screen 0, as RandR 1.5 tells of it.
 struct Monitor {
     ScreenArea area;
+    // Its size in millimetres, as the server has it from the monitor (0
+    // where it does not know).
+    int millimetresWide, millimetresHigh;
     bool primary;
     Atom nameAtom;
     char name[256];                           // empty where it was not asked for

@@ -8,10 +8,12 @@
 #include "calib/LinkFollowing.h"
 #include "confirm/RecordedCalibration.h"
 #include "job/CalibrationSource.h"
+#include "job/FullFolder.h"
 #include "screen/WritableRanges.h"
 #include "state/StateFolder.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -107,7 +109,9 @@ bool Write(const Step &step) {
     if (!error)
         error = ReplaceFileAtomically(target.text, text, length);
     if (error) {
-        Answer("fail cannot write %s: %s", path.text, std::strerror(error));
+        char full[PATH_MAX + 32];
+        Answer("fail cannot write %s: %s%s", path.text, std::strerror(error),
+               FullFolderWords(target.text, error, full, sizeof full));
         return false;
     }
     Answer("ok");

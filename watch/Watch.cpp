@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <poll.h>
 #include <unistd.h>
 
@@ -53,7 +54,9 @@ struct Watched {
     Display *d;
     const ApplyOptions &options;
     DataFileWatch file;
-    DataFileWatch check;     // the record a check keeps while it runs
+    // The records a check of each kind of calibration keeps while it runs:
+    // a check of another kind for the panel has it too.
+    DataFileWatch checks[std::size(CalibrationKinds)];
     DataFileWatch confirmed; // the record of the calibration confirmed
     int xinput;              // XInput's request code, which its events carry
     RandR randr;
@@ -114,8 +117,9 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
         }
         if (w.file.fd >= 0 && DataFileChanged(w.file))
             changes |= DataFileMoved;
-        if (w.check.fd >= 0 && DataFileChanged(w.check))
-            changes |= CheckMoved;
+        for (DataFileWatch &check : w.checks)
+            if (check.fd >= 0 && DataFileChanged(check))
+                changes |= CheckMoved;
         if (w.confirmed.fd >= 0 && DataFileChanged(w.confirmed))
             changes |= ConfirmedMoved;
         if (w.checkEnd >= 0 && Readable(w.checkEnd)) {
@@ -127,11 +131,14 @@ unsigned TakeChanges(Watched &w, int timeoutMs) {
             changes |= PanelCame;
         if (changes || waited)
             return changes;
-        pollfd fds[5] = {{ConnectionNumber(w.d), POLLIN, 0}};
+        pollfd fds[4 + std::size(CalibrationKinds)] = {{ConnectionNumber(w.d), POLLIN, 0}};
         int count = 1;
-        for (const DataFileWatch *watch : {&w.file, &w.check, &w.confirmed})
+        for (const DataFileWatch *watch : {&w.file, &w.confirmed})
             if (watch->fd >= 0)
                 fds[count++] = {watch->fd, POLLIN, 0};
+        for (const DataFileWatch &check : w.checks)
+            if (check.fd >= 0)
+                fds[count++] = {check.fd, POLLIN, 0};
         if (w.checkEnd >= 0)
             fds[count++] = {w.checkEnd, POLLIN, 0};
         int polled = WaitForChanges(fds, count, timeoutMs);
@@ -193,8 +200,10 @@ void Watch(Display *d, const ApplyOptions &options) {
         if (!StartDataFileWatch(w.file, path.text))
             Say("cannot watch %s: %s; its changes take effect at the next other change", path.text,
                 std::strerror(errno));
-        // A check has the panel while it runs: applied again once it ends.
-        StartDataFileWatch(w.check, PendingRecordPathOf(*options.profile).text);
+        // A check has the panel while it runs, whatever its kind of
+        // calibration: applied again once it ends.
+        for (std::size_t i = 0; i < std::size(CalibrationKinds); ++i)
+            StartDataFileWatch(w.checks[i], PendingRecordPathOf(*CalibrationKinds[i]).text);
         // Confirmed without a data file's change: adopted as it is.
         StartDataFileWatch(w.confirmed, ConfirmedRecordPathOf(*options.profile).text);
     }
@@ -232,8 +241,9 @@ void Watch(Display *d, const ApplyOptions &options) {
             }
             if (w.checkEnd >= 0)
                 close(w.checkEnd);
+            const PanelProfile *running = RunningCheck();
             w.checkEnd =
-                choice == WatchedChoice::Wait ? CheckEndFd(options.profile->programName) : -1;
+                choice == WatchedChoice::Wait && running ? CheckEndFd(running->programName) : -1;
             if (choice == WatchedChoice::Wait) {
                 if (options.verbose)
                     std::printf("%s: %s: a check runs; waiting for its end\n", Me, why);

@@ -1,7 +1,6 @@
 #include "EndingScreen.h"
 
-#include "check/MessageFont.h"
-#include "text/TextWrap.h"
+#include "drawing/EndingDrawing.h"
 
 #include <X11/extensions/XInput2.h>
 #include <cerrno>
@@ -10,10 +9,6 @@
 #include <time.h>
 
 namespace {
-
-int TextWidth(const char *text, int length, void *font) {
-    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
-}
 
 long MillisecondsNow() {
     timespec now;
@@ -43,21 +38,12 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
         XISelectEvents(d, w, &mask, 1);
     }
     XMapRaised(d, w);
-    GC gc = XCreateGC(d, w, 0, nullptr);
-    XSetForeground(d, gc, screen->black_pixel);
-    XFontStruct *font = LoadMessageFont(d);
-    if (font)
-        XSetFont(d, gc, font->fid);
-    char lines[16][WrappedLineSize];
-    const int count = font ? WrapText(reason, area.width * 5 / 6, TextWidth, font, lines, 16) : 0;
-    const int line = font ? font->ascent + font->descent : 16;
-    const int x = area.x + area.width / 12, y = area.y + area.height / 6;
+    EndingPicture picture;
+    PrepareEnding(d, area, title, reason, picture);
+    TextCanvas canvas = OpenTextCanvas(d, w);
     const auto draw = [&] {
         XClearWindow(d, w);
-        XDrawString(d, w, gc, x, y, title, static_cast<int>(std::strlen(title)));
-        for (int i = 0; i < count; ++i)
-            XDrawString(d, w, gc, x, y + (i + 2) * line, lines[i],
-                        static_cast<int>(std::strlen(lines[i])));
+        DrawEnding(canvas, picture);
         XFlush(d);
     };
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
@@ -81,9 +67,9 @@ void ShowEnding(Display *d, const ScreenArea &area, const char *title, const cha
         if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
             break;
     }
+    // The text's picture goes before its window does.
+    CloseTextCanvas(canvas);
+    FreeEnding(picture);
     XDestroyWindow(d, w);
-    if (font)
-        XFreeFont(d, font);
-    XFreeGC(d, gc);
     XSync(d, False);
 }

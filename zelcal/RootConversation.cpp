@@ -2,6 +2,7 @@
 
 #include "ByHandCommands.h"
 #include "HelperStart.h"
+#include "ProgramAsUser.h"
 #include "job/Messages.h"
 #include "job/SessionCompositor.h"
 #include "mapping/ServerSurvey.h"
@@ -39,8 +40,10 @@ const char *Asked(StepKind kind, char *answer, std::size_t size) {
 
 void StartRootPart() {
     char said[8192];
-    char instead[2048];
-    ByHandCommands(run.options.profile, run.options.udev, instead, sizeof instead);
+    char instead[4096];
+    bool sure;
+    const PanelProfile &program = ProgramAsUser(run.options, run.panel, sure);
+    ByHandCommands(program, sure, run.panel.name, run.options.udev, instead, sizeof instead);
     switch (StartHelper(run.options, run.helper, said, sizeof said)) {
     case HelperStart::Ready:
         return;
@@ -48,7 +51,8 @@ void StartRootPart() {
         Stop(NotStarted, "there is no polkit here (pkexec) to ask for root; instead, %s", instead);
     case HelperStart::NoAgent:
         Stop(NotStarted,
-             "no polkit agent answers to ask for the password (no desktop session); instead, %s",
+             "no polkit agent answers to ask for the password (no desktop session): start zelcal "
+             "from a terminal, where polkit asks for it; or %s",
              instead);
     case HelperStart::Refused:
         Stop(Stays, "authentication refused or cancelled: the calibration in effect stays as it "

@@ -17,6 +17,9 @@ namespace {
 
 enum class Stopped { No, Key, TimeRanOut };
 
+// How often the countdown's bar is drawn anew.
+constexpr long BarStepMs = 100;
+
 // Asks for the next touch; the run ends where the root part has gone.
 void AskForTouch() {
     if (!SendOnly(run.helper, "touch"))
@@ -73,9 +76,10 @@ MapNumbers CalibrateWholeMap() {
     MapScreen screen = OpenMapScreen(run.d, run.monitor.place.area);
     int target = 0;
     TargetWhy why = TargetWhy::Next;
-    long end = MonotonicMs() + 1000L * MapTouchSeconds;
+    constexpr long Total = 1000L * MapTouchSeconds;
+    long end = MonotonicMs() + Total;
     int shown = MapTouchSeconds;
-    DrawMapTarget(screen, target, why, shown);
+    DrawMapTarget(screen, target, why, Total, Total);
     AskForTouch();
     for (;;) {
         Stopped stopped = Stopped::No;
@@ -83,7 +87,7 @@ MapNumbers CalibrateWholeMap() {
             XEvent e;
             XNextEvent(run.d, &e);
             if (e.type == Expose && e.xexpose.count == 0)
-                DrawMapTarget(screen, target, why, shown);
+                DrawMapTarget(screen, target, why, end - MonotonicMs(), Total);
             if (e.type == KeyPress) {
                 KeySym key;
                 char text[10];
@@ -99,10 +103,14 @@ MapNumbers CalibrateWholeMap() {
             StopTouching(screen, stopped);
         if (SecondsShown(left) != shown) {
             shown = SecondsShown(left);
-            DrawMapTarget(screen, target, why, shown);
+            DrawMapTarget(screen, target, why, left, Total);
+        } else {
+            DrawMapCountdown(screen, left, Total);
         }
         pollfd fds[2] = {{ConnectionNumber(run.d), POLLIN, 0}, {run.helper.out, POLLIN, 0}};
-        const int wait = static_cast<int>(left % 1000 ? left % 1000 : 1000);
+        // Woken for the bar's next step, and the next second's at the latest.
+        const long untilSecond = left % 1000 ? left % 1000 : 1000;
+        const int wait = static_cast<int>(untilSecond < BarStepMs ? untilSecond : BarStepMs);
         if (poll(fds, 2, wait) < 0 && errno != EINTR)
             Stop(Stays, "cannot wait for the touches: %s", std::strerror(errno));
         if (!fds[1].revents)
@@ -126,9 +134,9 @@ MapNumbers CalibrateWholeMap() {
                                                          "runs as root answered "
                                                          "what no touch step can");
         }
-        end = MonotonicMs() + 1000L * MapTouchSeconds;
+        end = MonotonicMs() + Total;
         shown = MapTouchSeconds;
-        DrawMapTarget(screen, target, why, shown);
+        DrawMapTarget(screen, target, why, Total, Total);
         AskForTouch();
     }
 }

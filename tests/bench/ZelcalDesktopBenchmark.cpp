@@ -15,6 +15,7 @@
 #include "harness/CheckCrosses.h"
 #include "harness/MockedTouchscreen.h"
 #include "harness/TextOnScreen.h"
+#include "harness/TreeForEveryUser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,7 +99,7 @@ class ZelcalOnWaylandBenchmark : public ZelcalOnSway {
         ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
         const double toCheck = Ms(Clock::now() - lastTouch);
         // Where the check's screen asks for a replug (cage), the user's.
-        if (ShowsText(xw, check, ReplugAsked, area.width * 5 / 6))
+        if (ShowsText(xw, check, area, ReplugAsked))
             Replug();
         TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
         const auto end = WaitForEnd(zelcal);
@@ -128,6 +129,7 @@ TEST_F(ZelcalOnWaylandBenchmark, OneCalibrationOnCage) {
 } // namespace
 
 int main(int argc, char **argv) {
+    ShowTreeToEveryUser(ZELCAL_BUILD_TREE, argc, argv);
     EnterMockedInputWorld(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 
 #include "EvdevAnswers.h"
 #include "RootPartsNode.h"
+#include "RunOfItsOwn.h"
 
 #include <umockdev.h>
 
@@ -14,9 +15,7 @@
 #include <linux/input.h>
 #include <map>
 #include <memory>
-#include <sched.h>
 #include <sstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -271,11 +270,7 @@ void EnterMockedInputWorld(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
             return;
-    if (unshare(CLONE_NEWNS) != 0)
-        Fail(std::string("no mount namespace of its own (needs root): ") + std::strerror(errno));
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("zelcal-run", "/run", "tmpfs", 0, "mode=755") != 0)
-        Fail(std::string("no /run of its own: ") + std::strerror(errno));
+    EnterRunOfItsOwn();
     const char *before = std::getenv("LD_PRELOAD");
     std::string preload =
         std::string(Preload) + (before && *before ? ":" + std::string(before) : "");

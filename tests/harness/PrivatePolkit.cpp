@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef ZELCAL_SANDBOX_HELPER
 #error "ZELCAL_SANDBOX_HELPER must name what the tests' zelcal has pkexec run"
@@ -92,6 +93,25 @@ void WriteUsers() {
         Bind(folder + "/" + file, std::string("/etc/") + file);
 }
 
+// The rules folder polkitd reads first, as Debian has it (polkitd's alone),
+// holding the rule that makes the test's admin an administrator.
+std::string AdminRules() {
+    // Administrators, as a distribution names them (the sudo group, say):
+    // the test's admin. The first rule to name them wins, so this one sorts
+    // before the distribution's 50-default.rules.
+    const std::string rules = folder + "/rules";
+    mkdir(rules.c_str(), 0700);
+    std::ofstream(rules + "/10-zelcal-test.rules")
+        << "polkit.addAdminRule(function(action, subject) {\n"
+           "    return [\"unix-user:"
+        << Users.admin << "\"];\n});\n";
+    const passwd *polkitd = getpwnam("polkitd");
+    if (!polkitd || chown(rules.c_str(), polkitd->pw_uid, 0) != 0 ||
+        chown((rules + "/10-zelcal-test.rules").c_str(), polkitd->pw_uid, 0) != 0)
+        Fail("the rules cannot be polkitd's");
+    return rules;
+}
+
 // The machine's policies, and the project's as the tests' build has it.
 void WritePolicies() {
     const std::string actions = folder + "/actions";
@@ -106,21 +126,11 @@ void WritePolicies() {
     std::ofstream(actions + "/org.zelcal.policy") << Slurp(ZELCAL_SANDBOX_POLICY);
     Bind(actions, "/usr/share/polkit-1/actions");
 
-    // Administrators, as a distribution names them (the sudo group, say):
-    // the test's admin. The first rule to name them wins, so this one sorts
-    // before the distribution's 50-default.rules.
-    const std::string rules = folder + "/rules";
-    mkdir(rules.c_str(), 0700);
-    std::ofstream(rules + "/10-zelcal-test.rules")
-        << "polkit.addAdminRule(function(action, subject) {\n"
-           "    return [\"unix-user:"
-        << Users.admin << "\"];\n});\n";
+    const std::string rules = AdminRules();
     // The project's own rule, as the package installs it.
     std::ofstream(rules + "/50-zelcal.rules") << Slurp(ZELCAL_SANDBOX_POLKIT_RULE);
     const passwd *polkitd = getpwnam("polkitd");
-    if (!polkitd || chown(rules.c_str(), polkitd->pw_uid, 0) != 0 ||
-        chown((rules + "/10-zelcal-test.rules").c_str(), polkitd->pw_uid, 0) != 0 ||
-        chown((rules + "/50-zelcal.rules").c_str(), polkitd->pw_uid, 0) != 0)
+    if (!polkitd || chown((rules + "/50-zelcal.rules").c_str(), polkitd->pw_uid, 0) != 0)
         Fail("the rules cannot be polkitd's");
     Bind(rules, "/etc/polkit-1/rules.d");
 }
@@ -190,11 +200,8 @@ bool PolicyAnswered() {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
-
-const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment) {
-    if (!folder.empty())
-        return Users;
+// The programs it takes, and its folder, with the test's users in place.
+void PrepareUsers() {
     for (const char *needed : {"/usr/lib/polkit-1/polkitd", "/usr/bin/pkexec",
                                "/usr/bin/pkttyagent", "/usr/bin/pkaction", "/usr/bin/dbus-daemon"})
         if (access(needed, X_OK) != 0)
@@ -205,11 +212,16 @@ const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environmen
     folder = made;
     chmod(made, 0755);
     WriteUsers();
-    WritePolicies();
-    WriteHelper(environment);
+}
 
-    // The system bus, where pkexec and polkitd look for it: in the /run of
-    // the test's namespace.
+bool PolkitdOnTheBus() {
+    return Slurp(folder + "/polkitd.log").find("Acquired the name org.freedesktop.PolicyKit1") !=
+           std::string::npos;
+}
+
+// The system bus, where pkexec and polkitd look for it (in the /run of the
+// test's namespace), and polkitd on it; returns once `ready` holds.
+void StartBusAndPolkitd(bool (*ready)(), const char *readiness) {
     mkdir("/run/dbus", 0755);
     std::ofstream(folder + "/system.conf")
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -241,9 +253,42 @@ const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environmen
     if (!WaitFor([] { return access("/run/dbus/system_bus_socket", F_OK) == 0; }))
         Fail("the bus never listened; see " + folder + "/dbus.log");
     StartDaemon({"/usr/lib/polkit-1/polkitd"}, folder + "/polkitd.log");
-    if (!WaitFor(PolicyAnswered))
-        Fail("polkitd never answered for org.zelcal.calibrate; see " + folder + "/polkitd.log");
+    if (!WaitFor(ready))
+        Fail(std::string("polkitd never ") + readiness + "; see " + folder + "/polkitd.log");
     answered = true;
+}
+
+} // namespace
+
+const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment) {
+    if (!folder.empty())
+        return Users;
+    PrepareUsers();
+    WritePolicies();
+    WriteHelper(environment);
+    StartBusAndPolkitd(PolicyAnswered, "answered for org.zelcal.calibrate");
+    return Users;
+}
+
+const PolkitUsers &StartPolkitOverInstall(const std::string &stage) {
+    if (!folder.empty())
+        return Users;
+    PrepareUsers();
+    // What the install put where polkit reads, and nothing else: a folder
+    // it did not make stands in empty.
+    const std::pair<const char *, const char *> read[] = {
+        {"/usr/share/polkit-1/actions", "/no-actions"},
+        {"/usr/share/polkit-1/rules.d", "/no-rules"}};
+    for (const auto &[polkits, none] : read) {
+        std::string staged = stage + polkits;
+        if (access(staged.c_str(), F_OK) != 0) {
+            staged = folder + none;
+            mkdir(staged.c_str(), 0755);
+        }
+        Bind(staged, polkits);
+    }
+    Bind(AdminRules(), "/etc/polkit-1/rules.d");
+    StartBusAndPolkitd(PolkitdOnTheBus, "came on the bus");
     return Users;
 }
 

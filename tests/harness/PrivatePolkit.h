@@ -23,6 +23,13 @@ struct PolkitUsers {
 // Aborts the program, saying why, where it cannot.
 const PolkitUsers &StartPrivatePolkit(const std::vector<std::string> &environment);
 
+// The same polkitd, once per program, for an install staged in `stage` (a
+// DESTDIR): its /usr/share/polkit-1/actions and rules.d stand in for the
+// machine's, a folder it lacks standing in empty, beside the rule in
+// /etc/polkit-1/rules.d that makes the test's admin an administrator.
+// Returns once polkitd is on the bus, whatever it found.
+const PolkitUsers &StartPolkitOverInstall(const std::string &stage);
+
 // What `pkaction --verbose --action-id ID` says, as polkit reads the policy.
 std::string PolkitAction(const std::string &id);
 

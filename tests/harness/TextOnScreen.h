@@ -1,10 +1,12 @@
 #pragma once
 
+#include "layout/ScreenArea.h"
+
 #include <X11/Xlib.h>
 #include <string>
 
 // Whether `window` (of the screen's size, at its origin) shows `text` now,
-// anywhere, drawn in black in `font` as a user reads it, in lines as wide
-// as `width` pixels at most, each whole on the window.
-bool ShowsText(Display *dpy, Window window, const std::string &text, int width,
-               const std::string &font = "-*-*-*-R-*-*-14-*");
+// as zelcal's screens write a paragraph on the area: at the size the area's
+// monitor reads at arm's length, in lines as wide as five sixths of it,
+// each centred on it, in black; at whatever height.
+bool ShowsText(Display *dpy, Window window, const ScreenArea &area, const std::string &text);

@@ -1,21 +1,9 @@
 #include "EndingPicture.h"
 
-#include "text/TextWrap.h"
-
-#include <X11/Xutil.h>
-
-#include <cstring>
-
-namespace {
-
-int Width(const char *text, int length, void *font) {
-    return XTextWidth(static_cast<XFontStruct *>(font), text, length);
-}
-
-} // namespace
+#include "drawing/EndingDrawing.h"
 
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::string &title,
-                           const std::string &reason, const std::string &font) {
+                           const std::string &reason) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
     // The screen's size as the server has it now: Xlib's own record of it
     // stays as it was when the connection opened, whatever turned since.
@@ -28,19 +16,12 @@ ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::stri
     GC gc = XCreateGC(dpy, canvas, 0, nullptr);
     XSetForeground(dpy, gc, screen->white_pixel);
     XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
-    XColor exact{}, black{};
-    XAllocNamedColor(dpy, DefaultColormap(dpy, 0), "Black", &black, &exact);
-    XSetForeground(dpy, gc, black.pixel);
-    XFontStruct *loaded = XLoadQueryFont(dpy, font.c_str());
-    XSetFont(dpy, gc, loaded->fid);
-    const int x = area.x + area.width / 12, y = area.y + area.height / 6;
-    XDrawString(dpy, canvas, gc, x, y, title.c_str(), static_cast<int>(title.size()));
-    char lines[16][WrappedLineSize];
-    const int count = WrapText(reason.c_str(), area.width * 5 / 6, Width, loaded, lines, 16);
-    const int line = loaded->ascent + loaded->descent;
-    for (int i = 0; i < count; ++i)
-        XDrawString(dpy, canvas, gc, x, y + (i + 2) * line, lines[i],
-                    static_cast<int>(std::strlen(lines[i])));
+    EndingPicture picture;
+    PrepareEnding(dpy, area, title.c_str(), reason.c_str(), picture);
+    TextCanvas text = OpenTextCanvas(dpy, canvas);
+    DrawEnding(text, picture);
+    CloseTextCanvas(text);
+    FreeEnding(picture);
     ScreenImage image;
     image.width = W;
     image.height = H;
@@ -51,7 +32,6 @@ ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::stri
             image.pixels[static_cast<std::size_t>(py) * W + px] =
                 XGetPixel(read, px, py) & 0xffffff;
     XDestroyImage(read);
-    XFreeFont(dpy, loaded);
     XFreeGC(dpy, gc);
     XFreePixmap(dpy, canvas);
     return image;

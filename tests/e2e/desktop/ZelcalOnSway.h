@@ -203,14 +203,13 @@ class ZelcalOnSway : public SwayFixture {
             return None;
         // The words come before the cross, in the same drawing.
         EXPECT_TRUE(WaitForRedCross(xw, check)) << Said();
-        const bool asked = ShowsText(xw, check, ReplugAsked, area.width * 5 / 6);
+        const bool asked = ShowsText(xw, check, area, ReplugAsked);
         if (replugAsked)
             *replugAsked = asked;
         if (asked) {
             Replug();
-            EXPECT_TRUE(WaitFor([&] {
-                return !ShowsText(xw, check, ReplugAsked, area.width * 5 / 6);
-            })) << "the check's screen still asks for a replug after it";
+            EXPECT_TRUE(WaitFor([&] { return !ShowsText(xw, check, area, ReplugAsked); }))
+                << "the check's screen still asks for a replug after it";
             // The root part looks for the panel anew now and then: a touch
             // before it reads the new node, as in the moment a user takes
             // to reach the cross, is one the check cannot count.

@@ -2,12 +2,14 @@
 
 #include "EndingPicture.h"
 #include "check/CheckVerdict.h"
+#include "harness/BuildProcesses.h"
 #include "harness/CheckCrosses.h"
 #include "harness/UdevRuleEngine.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -108,8 +110,11 @@ TEST_F(ZelcalOnSwayTest, AKillOutrightByNameLeavesThePreviousCalibration) {
     const std::set<std::string> hosts = AdmittedUsers(xw);
     Start();
     ASSERT_NE(CalibrationWindowOnXwayland(), None) << Said();
-    ASSERT_EQ(std::system("pkill -KILL -x zelcal"), 0);
-    WaitForEnd(zelcal);
+    // As pkill -KILL -x zelcal would, sparing another build's tests' zelcal.
+    for (pid_t pid : ProcessesNamed("zelcal", ZELCAL_SANDBOX_BIN))
+        kill(pid, SIGKILL);
+    const std::optional<ProgramEnd> end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->signal == SIGKILL) << "zelcal was not killed by name; " << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<Window> shown = OverrideRedirectWindows(xw);

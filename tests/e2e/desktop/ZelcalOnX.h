@@ -97,12 +97,29 @@ class ZelcalOnX : public KernelFixture {
     // zelcal as the user, the password answered with `password`.
     void Start(const std::string &password, const std::vector<std::string> &arguments = {}) {
         zelcal = StartZelcalAsUser(server->display, password, arguments, {});
+        NoteKind(arguments);
     }
 
-    // The user touches the calibration program's crosses, the second
-    // `miss` pixels off each way, then waits for the check and its first
-    // cross.
+    // The calibration zelcal makes with these arguments: the whole map,
+    // unless a program is named.
+    void NoteKind(const std::vector<std::string> &arguments) {
+        kind = &PROFILE_WHOLE_MAP;
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "--program" && ProfileNamed(arguments[i + 1].c_str()))
+                kind = ProfileNamed(arguments[i + 1].c_str());
+    }
+
+    // The user calibrates as zelcal asks: the targets of the whole map,
+    // each `miss` pixels off each way (all alike, as a user who misjudges
+    // the crosses the same way each time: no touch contradicts the others,
+    // and the check finds it out), or the crosses of the program named, the
+    // second `miss` pixels off each way; then waits for the check and its
+    // first cross.
     void CalibrateAndWaitForCheck(const PanelProfile &profile, double miss = 0) {
+        if (kind->wholeMap) {
+            CalibrateMapAndWaitForCheck([miss](int) { return std::make_pair(miss, miss); });
+            return;
+        }
         std::vector<Window> before;
         TouchCrosses(profile, *panel, range, Whole, miss, &before);
         if (HasFatalFailure())
@@ -130,23 +147,33 @@ class ZelcalOnX : public KernelFixture {
     // The user touches the targets of zelcal's calibration of the whole
     // map as they show, where they are for real through `truth` but for
     // `off` (pixels beside the target, by the touch's number: a misplaced
-    // touch), then waits for the check and its first cross.
-    void CalibrateMapAndWaitForCheck(
-        const std::function<std::pair<double, double>(int touch)> &off = nullptr) {
+    // touch), until its screen has gone. The windows shown just before the
+    // last touch go to `shownBeforeLastTouch`: what comes after it is new.
+    void TouchTheMap(const std::function<std::pair<double, double>(int touch)> &off = nullptr,
+                     std::vector<Window> *shownBeforeLastTouch = nullptr) {
         if (mapScreen == None)
             WaitForMapScreen();
         if (HasFatalFailure())
             return;
-        std::vector<Window> shown = OverrideRedirectWindows(dpy);
         touches = TouchMapCrosses(dpy, mapScreen, [&](int touch, double x, double y) {
             const auto [dx, dy] = off ? off(touch) : std::pair<double, double>{0, 0};
-            shown = OverrideRedirectWindows(dpy);
+            if (shownBeforeLastTouch)
+                *shownBeforeLastTouch = OverrideRedirectWindows(dpy);
             const auto [rx, ry] =
                 RawOf(truth, x + dx, y + dy, Whole, panel->model.maxX, panel->model.maxY);
             Tap(*panel, rx, ry);
         });
         mapScreen = None;
         lastTouch = std::chrono::steady_clock::now();
+    }
+
+    // The same, then the check and its first cross waited for.
+    void CalibrateMapAndWaitForCheck(
+        const std::function<std::pair<double, double>(int touch)> &off = nullptr) {
+        std::vector<Window> shown = OverrideRedirectWindows(dpy);
+        TouchTheMap(off, &shown);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(WaitFor([&] {
             return (check = NewOverrideRedirectWindow(dpy, shown)) != None || !StillRunning(zelcal);
         }));
@@ -178,11 +205,15 @@ class ZelcalOnX : public KernelFixture {
 
     // The old calibration, all of it: the data file, the matrix, no
     // configuration, no record of a check.
+    // No calibration of the whole map either, where none was before.
     void OldIsInEffect(const PanelProfile &old) {
         EXPECT_EQ(ReadWholeFile(DataPath(old.programName)), OldCalibration(old));
         EXPECT_EQ(MatrixOf(panel->model.name), oldMatrix);
-        EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-" + old.programName + ".conf"));
-        EXPECT_FALSE(Exists(SandboxPath("state") + "/" + old.programName + ".pending"));
+        for (const PanelProfile *any : {&old, &PROFILE_WHOLE_MAP}) {
+            EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-" + any->programName + ".conf"));
+            EXPECT_FALSE(Exists(SandboxPath("state") + "/" + any->programName + ".pending"));
+        }
+        EXPECT_FALSE(Exists(DataPath("zelcal")));
     }
 
     MockedTouchscreen *panel = nullptr;
@@ -193,6 +224,8 @@ class ZelcalOnX : public KernelFixture {
     std::vector<float> oldMatrix;
     RunningProgram zelcal;
     Window check = None;
+    // The calibration zelcal makes: the whole map, unless a program is named.
+    const PanelProfile *kind = &PROFILE_WHOLE_MAP;
     Window mapScreen = None; // the calibration of the whole map, while it shows
     int touches = 0;         // of the calibration of the whole map
     std::chrono::steady_clock::time_point lastTouch; // the calibration's second

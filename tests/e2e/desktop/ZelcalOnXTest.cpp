@@ -307,25 +307,68 @@ TEST_F(ZelcalOnXTest, ARefusedPasswordChangesNothing) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
+struct NoAgent {
+    const char *what;
+    std::vector<std::string> asked; // zelcal's arguments
+    const char *calibrated;         // the only program whose data file holds a calibration
+    bool dataFile;                  // the chosen program's data file is there
+    const char *program;            // the program the commands name
+    // The other program, and the panels it fits, where it may be the one.
+    const char *other;
+    const char *otherPanel;
+};
+
+void PrintTo(const NoAgent &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalWithoutAnAgentTest : public ZelcalOnXTest,
+                                 public ::testing::WithParamInterface<NoAgent> {};
+
 // Without a polkit agent (no terminal, no desktop agent): one line, which
-// names the commands to run as root instead.
-TEST_F(ZelcalOnXTest, WithoutAnAgentItNamesTheCommands) {
+// names the panel, says to start zelcal from a terminal, and gives the
+// commands to run instead, filled in with the program the root part would
+// choose and its data file, as far as the user can tell.
+TEST_P(ZelcalWithoutAnAgentTest, ItNamesThePanelTheTerminalAndTheCommands) {
+    const NoAgent &c = GetParam();
     Ready(Panel(1023), PROFILE_10BIT);
     if (HasFatalFailure())
         return;
-    Start("");
+    for (const PanelProfile *profile : PanelProfiles) {
+        if (c.calibrated && profile->programName != std::string(c.calibrated)) {
+            ASSERT_EQ(std::remove(DataPath(profile->programName).c_str()), 0);
+        }
+    }
+    if (!c.dataFile) {
+        ASSERT_EQ(std::remove(DataPath(c.program).c_str()), 0);
+    }
+    Start("", c.asked);
     ProgramEnd end = End();
     EXPECT_EQ(end.status, 1);
+    const std::string program = c.program, data = DataPath(c.program);
+    const std::string clear =
+        c.dataFile ? "sed -i --follow-symlinks 's/ 1$/ 0/' " + data + "; " : std::string();
+    const std::string others = c.other ? std::string("; a ") + c.otherPanel + " panel takes " +
+                                             c.other + " and " + DataPath(c.other)
+                                       : std::string();
     EXPECT_EQ(StandardError(zelcal),
-              "zelcal: no polkit agent answers to ask for the password (no desktop session); "
-              "instead, from a terminal in this session: zelcal-apply PROGRAM; then as root: sed "
-              "-i --follow-symlinks 's/ 1$/ 0/' DATAFILE (where it is there); PROGRAM; "
-              "zelcal-apply PROGRAM (PROGRAM and DATAFILE: zelcalpu and " +
-                  DataPath("zelcalpu") + " for a 10-bit panel, zelcals and " + DataPath("zelcals") +
-                  " otherwise)\n")
+              "zelcal: no polkit agent answers to ask for the password (no desktop session): "
+              "start zelcal from a terminal, where polkit asks for it; or calibrate Zelcal USB "
+              "Touchscreen with " +
+                  program + " (its data file " + data + others +
+                  ") by hand, from a terminal in this session: zelcal-apply " + program +
+                  "; then as root: " + clear + program + "; zelcal-apply " + program + "\n")
         << Said();
-    OldIsInEffect(PROFILE_10BIT);
+    EXPECT_EQ(PasswordPrompts(zelcal), 0) << Said();
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Choices, ZelcalWithoutAnAgentTest, ::testing::Values(
+    NoAgent{"both programs calibrated: the finest, and the other said", {}, nullptr, true, "zelcals", "zelcalpu", "10-bit"},
+    NoAgent{"only zelcalpu calibrated: it, and the other said", {}, "zelcalpu", true, "zelcalpu", "zelcals", "12-bit"},
+    NoAgent{"a program named: it alone", {"--program", "zelcalpu"}, nullptr, true, "zelcalpu", nullptr, nullptr},
+    NoAgent{"no data file: no flag to clear", {"--program", "zelcals"}, nullptr, false, "zelcals", nullptr, nullptr}));
+// clang-format on
 
 // Without a runtime folder of the session's, zelcal's lock goes into the
 // user's own cache folder, and only where no one else may write into it: a

@@ -56,12 +56,26 @@ class CheckRunTest : public KernelFixture {
         newFile = ReadWholeFile(DataPath("zelcalpu"));
     }
 
-    // zelcal-apply with these arguments, left to wait in its check: its
-    // window, once its first cross shows.
-    void StartCheck(const std::vector<std::string> &arguments) {
+    // The same, then kept: a touch on each of the check's crosses.
+    void CalibratedAndKept() {
+        Calibrated(0);
+        if (HasFatalFailure())
+            return;
+        StartCheck({"zelcalpu"});
+        if (HasFatalFailure())
+            return;
+        TouchTheCrosses();
+        ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    }
+
+    // zelcal-apply with these arguments (as root, or `unprivileged` as a
+    // user), left to wait in its check: its window, once its first cross
+    // shows.
+    void StartCheck(const std::vector<std::string> &arguments, bool unprivileged = false) {
         ProgramOptions options;
         options.display = server->display;
         options.arguments = arguments;
+        options.unprivileged = unprivileged;
         const std::vector<Window> before = OverrideRedirectWindows(dpy);
         check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
         ASSERT_TRUE(WaitFor([&] {
@@ -396,6 +410,120 @@ TEST_F(CheckRunTest, ACheckThatEndedEarlyIsShownAgainWithCheck) {
     EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
     EXPECT_TRUE(Exists(SandboxPath("xorg.conf.d") + "/99-zelcalpu.conf"));
     EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+}
+
+class CalibrationTrialTest;
+
+struct Trial {
+    const char *what;
+    std::vector<std::string> arguments; // before the program's name
+    bool unprivileged;                  // run by the user, not root
+    std::function<void(CalibrationTrialTest &)> act;
+    int status;
+    const char *said; // how its one line begins
+};
+
+void PrintTo(const Trial &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class CalibrationTrialTest : public CheckRunTest, public ::testing::WithParamInterface<Trial> {
+  public:
+    // The finger on each cross, `off` px right of where it shows.
+    void Touch(double off) {
+        TouchCheckCrosses(dpy, window, [&](int, double x, double y) {
+            Tap(*panel, RawX(Worn, x + off, Whole, 1023), RawY(Worn, y, Whole, 1023));
+        });
+    }
+    void Key(KeySym key) {
+        TapKey(dpy, key);
+        XSync(dpy, False);
+    }
+
+    // Whether the check's window heads itself with `text`, as a user reads
+    // it: the band of its first line, a sixth of the way down, pixel for
+    // pixel as the server draws that text in the check's font, and nothing
+    // else in it.
+    bool HeadingReads(const std::string &text) {
+        const ExpectedCross away{0, 0, Whole.height - 1, 0, Whole.height - 1, Whole.height - 1};
+        const ScreenImage expected = ExpectedScreen(dpy, text, "-*-*-*-R-*-*-14-*", away);
+        return WaitFor([&] {
+            const ScreenImage shown = CaptureScreen(dpy);
+            for (int y = Whole.height / 6 - 16; y < Whole.height / 6 + 6; ++y)
+                for (int x = 0; x < Whole.width; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * Whole.width + x;
+                    if (shown.pixels[at] != expected.pixels[at])
+                        return false;
+                }
+            return true;
+        });
+    }
+
+    // Everything a calibration is: the data files, what keeps one across a
+    // restart, the check's records, and the panel's matrix.
+    std::string Everything() {
+        std::ostringstream all;
+        for (const std::string &folder :
+             {std::string(ZELCAL_SANDBOX_ETC), SandboxPath("xorg.conf.d"), SandboxPath("state")})
+            for (const auto &[name, what] : DirectorySnapshot(folder))
+                all << folder << "/" << name << ": " << what << "\n";
+        for (float value : MatrixOf(panel->model.name))
+            all << value << " ";
+        return all.str();
+    }
+};
+
+// After a kept calibration, zelcal-apply --check shows the check again as a
+// test of the calibration in effect, by root or by the user, and says how
+// the touches landed; whatever they say, nothing changes.
+TEST_P(CalibrationTrialTest, TestsTheCalibrationInEffectAndChangesNothing) {
+    const Trial &c = GetParam();
+    CalibratedAndKept();
+    if (HasFatalFailure())
+        return;
+    const std::string kept = Everything();
+
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("zelcalpu");
+    StartCheck(arguments, c.unprivileged);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(HeadingReads("Touch the cross to test the calibration"));
+    c.act(*this);
+    ProgramEnd end = EndOfCheck();
+    EXPECT_EQ(end.status, c.status);
+    const std::string said = StandardOutput(check) + StandardError(check);
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_NE(said.find("; nothing changed"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(Everything(), kept);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Trials, CalibrationTrialTest, ::testing::Values(
+    Trial{"touches on the crosses", {"--check"}, false, [](CalibrationTrialTest &t) { t.Touch(0); }, 0, "zelcal-apply: the calibration in effect holds: each touch landed within "},
+    Trial{"touches on the crosses, by the user", {"--check"}, true, [](CalibrationTrialTest &t) { t.Touch(0); }, 0, "zelcal-apply: the calibration in effect holds: each touch landed within "},
+    Trial{"a touch 30 px right of the first cross", {"--check"}, false, [](CalibrationTrialTest &t) { t.Touch(30); }, 1, "zelcal-apply: the calibration in effect is off: the touch on the first cross landed "},
+    Trial{"the countdown run out", {"--check", "--check-time", "3"}, false, [](CalibrationTrialTest &) {}, 1, "zelcal-apply: the calibration in effect was not tested: no touch came before the time ran out"},
+    Trial{"the e key", {"--check"}, true, [](CalibrationTrialTest &t) { t.Key(XK_e); }, 1, "zelcal-apply: the calibration in effect was not tested: the check was cancelled with the e key"}));
+// clang-format on
+
+// Only the calibration in effect is tested: where another program set the
+// panel's matrix since, the test says so before any cross, and changes
+// nothing.
+TEST_F(CheckRunTest, OnlyTheCalibrationInEffectIsTested) {
+    CalibratedAndKept();
+    if (HasFatalFailure())
+        return;
+    SetMatrix(panel->model.name, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    const std::vector<float> other = MatrixOf(panel->model.name);
+    std::string err;
+    EXPECT_EQ(Apply({"--check", "zelcalpu"}, &err).status, 1);
+    EXPECT_EQ(err,
+              "zelcal-apply: '" + panel->model.name + "' is not mapped as " + DataPath("zelcalpu") +
+                  " gives: the calibration confirmed is not in effect, and a test would say "
+                  "nothing of it; put it in effect with: zelcal-apply zelcalpu, then test it\n");
+    EXPECT_EQ(MatrixOf(panel->model.name), other);
 }
 
 // A data file that someone else changed while the check waited is theirs:

@@ -56,10 +56,10 @@ class CheckOnSwayTest : public SwayFixture {
         newFile = ReadWholeFile(DataPath("zelcalpu"));
     }
 
-    // zelcal-apply --udev with these arguments, left to wait in its check
-    // once udev's rules and a replug have handed the rule in /run to libinput.
-    void StartCheck(const std::vector<std::string> &arguments,
-                    const std::vector<std::string> &environment = {}) {
+    // zelcal-apply --udev with these arguments, once its check's window is
+    // there.
+    void OpenCheck(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment = {}) {
         ProgramOptions options;
         options.display = sway.display;
         options.arguments = arguments;
@@ -70,6 +70,15 @@ class CheckOnSwayTest : public SwayFixture {
             return (window = NewOverrideRedirectWindow(xw, before)) != None || !StillRunning(check);
         }));
         ASSERT_NE(window, None) << StandardError(check);
+    }
+
+    // The same, left to wait in its check once udev's rules and a replug
+    // have handed the rule in /run to libinput.
+    void StartCheck(const std::vector<std::string> &arguments,
+                    const std::vector<std::string> &environment = {}) {
+        OpenCheck(arguments, environment);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Exists(RunRule()));
         Replug();
         if (HasFatalFailure())
@@ -154,6 +163,53 @@ TEST_F(CheckOnSwayTest, AGoodCalibrationIsKeptAndItsRuleMovedForGood) {
     EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
     Replug();
     EXPECT_LE(WorstLanding(area, Normal, Worn, "kept, after a replug"), CalibratedBound);
+}
+
+// After a kept rule, zelcal-apply --udev --check shows the check again as a
+// test of the calibration in effect, and changes nothing: no rule in /run,
+// the kept rule, the data file and the records as they were. Where the kept
+// rule is not the data file's any more, it says so before any cross.
+TEST_F(CheckOnSwayTest, CheckTestsTheRuleInEffectAndChangesNothing) {
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck({"--udev", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    TouchTheCrosses();
+    ASSERT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    Replug();
+    if (HasFatalFailure())
+        return;
+    const auto rules = DirectorySnapshot(RulesDir());
+    const auto state = DirectorySnapshot(SandboxPath("state"));
+
+    OpenCheck({"--udev", "--check", "zelcalpu"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForRedCross(xw, window)) << "the check shows no cross";
+    EXPECT_FALSE(Exists(RunRule()));
+    TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 0) << StandardError(check);
+    EXPECT_EQ(StandardOutput(check).rfind(
+                  "zelcal-apply: the calibration in effect holds: each touch landed within ", 0),
+              0u)
+        << StandardOutput(check);
+    EXPECT_FALSE(Exists(RunRule()));
+    EXPECT_EQ(DirectorySnapshot(RulesDir()), rules);
+    EXPECT_EQ(DirectorySnapshot(SandboxPath("state")), state);
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), newFile);
+
+    ASSERT_EQ(unlink(Rule().c_str()), 0);
+    const ApplyRun removed = ApplyOnXwayland({"--udev", "--check", "zelcalpu"});
+    ASSERT_TRUE(removed.end);
+    EXPECT_EQ(removed.end->status, 1);
+    EXPECT_EQ(removed.err, "zelcal-apply: " + Rule() + " is not the rule " + DataPath("zelcalpu") +
+                               " gives: the calibration confirmed is not in effect, and a test "
+                               "would say nothing of it; put it in effect with: zelcal-apply "
+                               "--udev zelcalpu, then test it\n");
+    EXPECT_FALSE(Exists(Rule()));
+    EXPECT_FALSE(Exists(RunRule()));
 }
 
 class CheckEndingOnSwayTest;
