@@ -99,7 +99,7 @@ class ZelcalOnWaylandBenchmark : public ZelcalOnSway {
         ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
         const double toCheck = Ms(Clock::now() - lastTouch);
         // Where the check's screen asks for a replug (cage), the user's.
-        if (ShowsText(xw, check, area, ReplugAsked))
+        if (AsksForReplug(check).value_or(false))
             Replug();
         TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
         const auto end = WaitForEnd(zelcal);

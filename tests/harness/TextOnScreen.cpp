@@ -1,6 +1,5 @@
 #include "TextOnScreen.h"
 
-#include "ScreenImage.h"
 #include "drawing/CentredText.h"
 #include "drawing/MonitorSize.h"
 #include "drawing/ScreenFont.h"
@@ -15,7 +14,11 @@ constexpr unsigned long White = 0xffffff;
 } // namespace
 
 bool ShowsText(Display *dpy, Window window, const ScreenArea &area, const std::string &text) {
-    const ScreenImage shown = CaptureWindow(dpy, window);
+    return ShowsText(CaptureWindow(dpy, window), dpy, area, text);
+}
+
+bool ShowsText(const ScreenImage &shown, Display *dpy, const ScreenArea &area,
+               const std::string &text) {
     if (shown.width == 0)
         return false;
     // The paragraph alone, drawn as the screens draw it, at the top of a

@@ -29,6 +29,9 @@ inline const TrueRange SwayWorn{240, 3920, 120, 4040};
 inline const PanelProfile &SwayProgram = PROFILE_12BIT;
 inline const char *const SwayOldCalibration = "160 3960 240 3920 0";
 
+// What the check's screen says first.
+inline const char *const CheckMessage = "Touch the cross to keep the new calibration";
+
 // What the check's screen says where the panel must be plugged in again
 // for the new calibration to take effect: no udev daemon, no compositor
 // that takes the matrix at once.
@@ -201,14 +204,13 @@ class ZelcalOnSway : public SwayFixture {
         EXPECT_NE(check, None) << Said();
         if (check == None)
             return None;
-        // The words come before the cross, in the same drawing.
-        EXPECT_TRUE(WaitForRedCross(xw, check)) << Said();
-        const bool asked = ShowsText(xw, check, area, ReplugAsked);
+        std::optional<bool> asked = AsksForReplug(check);
+        EXPECT_TRUE(asked) << "the check shows no cross; " << Said();
         if (replugAsked)
-            *replugAsked = asked;
-        if (asked) {
+            *replugAsked = asked.value_or(false);
+        if (asked.value_or(false)) {
             Replug();
-            EXPECT_TRUE(WaitFor([&] { return !ShowsText(xw, check, area, ReplugAsked); }))
+            EXPECT_TRUE(WaitFor([&] { return AsksForReplug(check) == false; }))
                 << "the check's screen still asks for a replug after it";
             // The root part looks for the panel anew now and then: a touch
             // before it reads the new node, as in the moment a user takes
@@ -217,6 +219,22 @@ class ZelcalOnSway : public SwayFixture {
                 << "the root part never read the panel plugged in again";
         }
         return check;
+    }
+
+    // Whether the check's screen asks for the panel to be plugged in again,
+    // as one picture of it tells that shows its message and its cross
+    // whole: the words come before the cross in each drawing of it, and a
+    // drawing half done shows no cross. Nothing where no such picture came.
+    std::optional<bool> AsksForReplug(Window check) {
+        std::optional<bool> asked;
+        WaitFor([&] {
+            const ScreenImage shown = CaptureWindow(xw, check);
+            const bool cross = std::count(shown.pixels.begin(), shown.pixels.end(), 0xff0000ul) > 0;
+            if (cross && ShowsText(shown, xw, area, CheckMessage))
+                asked = ShowsText(shown, xw, area, ReplugAsked);
+            return asked.has_value();
+        });
+        return asked;
     }
 
     // One zelcal with `arguments`, its crosses and then its check's
