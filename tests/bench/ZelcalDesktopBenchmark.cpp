@@ -99,8 +99,10 @@ class ZelcalOnWaylandBenchmark : public ZelcalOnSway {
         ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
         const double toCheck = Ms(Clock::now() - lastTouch);
         // Where the check's screen asks for a replug (cage), the user's.
-        if (AsksForReplug(check).value_or(false))
+        if (AsksForReplug(check).value_or(false)) {
             Replug();
+            ASSERT_TRUE(WaitFor([&] { return RootPartReads(*panel); }));
+        }
         TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
         const auto end = WaitForEnd(zelcal);
         ASSERT_TRUE(end && end->exited && end->status == 0) << Said();
