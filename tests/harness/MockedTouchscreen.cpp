@@ -428,3 +428,9 @@ void LoseRootPartsEvents(MockedTouchscreen &device, const std::function<void()> 
     kernel.dropping = false;
     LoseRootPartsUnread(kernel);
 }
+
+bool RootPartReads(const MockedTouchscreen &device) {
+    MockedDevice &kernel = KernelSideOf(device);
+    std::lock_guard<std::mutex> held(kernel.lock);
+    return kernel.readers > 0;
+}
