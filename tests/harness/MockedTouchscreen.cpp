@@ -436,5 +436,5 @@ void LoseRootPartsEvents(MockedTouchscreen &device, const std::function<void()> 
 bool RootPartReads(const MockedTouchscreen &device) {
     MockedDevice &kernel = KernelSideOf(device);
     std::lock_guard<std::mutex> held(kernel.lock);
-    return kernel.readers > 0;
+    return RootPartsNodeHeld(kernel);
 }

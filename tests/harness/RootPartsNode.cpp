@@ -170,6 +170,10 @@ input_event Dropped(const timeval &time) {
 
 } // namespace
 
+bool RootPartsNodeHeld(const MockedDevice &device) {
+    return Held(device);
+}
+
 void AnswerForTheRootPart(UMockdevTestbed *testbed, const std::string &node, MockedDevice &device) {
     UMockdevIoctlBase *handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(AnswerIoctl), &device);

@@ -50,6 +50,10 @@ void WriteRootPartsCopy(MockedDevice &device, std::vector<input_event> events);
 // in its place; with `device.lock` held.
 void LoseRootPartsUnread(MockedDevice &device);
 
+// Whether a process holds the root part's node open now; with
+// `device.lock` held.
+bool RootPartsNodeHeld(const MockedDevice &device);
+
 // Unplugged: its reader's reads end, as the kernel ends an open node's once
 // its device goes (umockdev keeps the terminal open).
 void HangUpRootPartsNode(MockedDevice &device);
