@@ -108,6 +108,23 @@ class RootPartWitnessTest : public KernelFixture {
         Tap(device, rx, ry);
     }
 
+    // The whole map's six targets touched on the panel, as `truth` reads
+    // them; the root part's last answer.
+    std::string TouchTheMap() {
+        std::string answer;
+        for (int i = 0; i < MapTargetCount; ++i) {
+            if (!SendToRootPart(root, "touch\n"))
+                return "";
+            const PlanePoint at = MapTarget(i);
+            TapAt(*panel, at.x * Whole.width, at.y * Whole.height);
+            answer = NextAnswer(root);
+            if (i + 1 < MapTargetCount) {
+                EXPECT_EQ(answer, "ok next " + std::to_string(i + 1));
+            }
+        }
+        return answer;
+    }
+
     void TouchTheCheckOn(MockedTouchscreen &device, double dx = 0) {
         Target targets[CheckTargetCount];
         CheckTargets(Whole, targets);
@@ -237,16 +254,7 @@ TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
                          0),
               0u);
     truth = {0, 0.9 * 4096, 0.05 * 4096, 0.9 * 4096, 0, 0.05 * 4096};
-    std::string answer;
-    for (int i = 0; i < MapTargetCount; ++i) {
-        ASSERT_TRUE(SendToRootPart(root, "touch\n"));
-        const PlanePoint at = MapTarget(i);
-        TapAt(*panel, at.x * Whole.width, at.y * Whole.height);
-        answer = NextAnswer(root);
-        if (i + 1 < MapTargetCount) {
-            EXPECT_EQ(answer, "ok next " + std::to_string(i + 1));
-        }
-    }
+    const std::string answer = TouchTheMap();
     double map[6];
     ASSERT_EQ(std::sscanf(answer.c_str(), "ok fitted %lf %lf %lf %lf %lf %lf", &map[0], &map[1],
                           &map[2], &map[3], &map[4], &map[5]),
@@ -265,6 +273,28 @@ TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
     EXPECT_EQ(Say("keep\n"), "ok wrote " + Conf("zelcal"));
     EXPECT_EQ(EndRootPart(root), 0);
     EXPECT_NE(ReadWholeFile(DataPath("zelcal")), "");
+}
+
+// Touches the panel reported before the check began are none of its, even
+// on its very crosses: the whole map's touches are read from the start,
+// and a finger that goes on touching after the last target confirms
+// nothing.
+TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
+    const std::string before = Files();
+    Start(false, {"--serve"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
+    ASSERT_EQ(Say(Place), "ok");
+    ASSERT_EQ(Say("assume\n"), "ok 0");
+    truth = {0.9 * 4096, 0, 0.05 * 4096, 0, 0.9 * 4096, 0.05 * 4096};
+    ASSERT_EQ(TouchTheMap().rfind("ok fitted ", 0), 0u);
+    EXPECT_EQ(Say("write\n"), "ok");
+    TouchTheCheckOn(*panel);
+    EXPECT_EQ(Say("begin 15\n"), "ok 0");
+    EXPECT_EQ(Say("keep\n").rfind("fail the panel itself reported no touch on the first", 0), 0u);
+    EXPECT_EQ(EndRootPart(root), 0);
+    EXPECT_EQ(Files(), before);
 }
 
 // The root part takes only numbers a calibration can have, and the panel
