@@ -351,32 +351,46 @@ TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
 
 // A data file that is a link is written through only where no one but root
 // may change the link or any folder on the way: one into a folder a user
-// may write is refused, and said, and the file it leads to keeps what it
-// held; one of root's in root's folders is followed.
+// may write, or a link a user owns, is refused, and said, and the file it
+// leads to keeps what it held; one of root's in root's folders is followed.
 TEST_F(RootPartWitnessTest, WritesOnlyThroughWhatRootAloneMayChange) {
     const std::string data = DataPath("zelcals");
-    const std::string folders[] = {SandboxPath("users-own"), SandboxPath("roots-own")};
-    for (const std::string &folder : folders) {
-        const bool users = &folder == &folders[0];
-        SCOPED_TRACE(users ? "a folder a user may write" : "a folder of root's");
+    struct Way {
+        const char *what;
+        const char *folder;
+        mode_t mode;
+        bool usersLink; // the data file's link owned by a user
+    };
+    const Way ways[] = {{"a folder a user may write", "users-own", 0777, false},
+                        {"a link a user owns", "roots-own", 0755, true},
+                        {"a folder and a link of root's", "roots-own", 0755, false}};
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::string folder = SandboxPath(way.folder);
         ASSERT_EQ(
             std::system(("rm -rf '" + folder + "' && mkdir -m 0755 '" + folder + "'").c_str()), 0);
-        if (users) {
-            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-        }
+        ASSERT_EQ(chmod(folder.c_str(), way.mode), 0);
         const std::string target = folder + "/ZeltDataS";
         WriteWholeFile(target, OldText);
         unlink(data.c_str());
         ASSERT_EQ(symlink(target.c_str(), data.c_str()), 0);
+        if (way.usersLink) {
+            ASSERT_EQ(lchown(data.c_str(), 65534, 65534), 0);
+        }
         Start(false);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(Say("panel x " + node + "\n").rfind("ok zelcals ", 0), 0u);
+        {
+            const std::string said = Say("panel x " + node + "\n");
+            ASSERT_EQ(said.rfind("ok zelcals ", 0), 0u) << said;
+        }
         ASSERT_EQ(Say(Place), "ok");
         ASSERT_EQ(Say("assume\n"), "ok 0");
         const std::string written = Say(Written(60, 40, 960, 730));
-        if (users) {
-            EXPECT_EQ(written, "fail did not write " + data + ": it is reached through " + folder +
+        const bool unsafe = way.mode == 0777 || way.usersLink;
+        if (unsafe) {
+            EXPECT_EQ(written, "fail did not write " + data + ": it is reached through " +
+                                   (way.usersLink ? data : folder) +
                                    ", which someone other than root may change");
             EXPECT_EQ(ReadWholeFile(target), OldText);
         } else {
