@@ -300,9 +300,9 @@ TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
 // The root part takes only numbers a calibration can have, and the panel
 // as it finds it: a range no run of zelcals writes from touches in its
 // quarters, or a flag other than 1, is refused; the panel's name is the
-// kernel's, whatever a caller would say; and the longest line a step can
-// be, a monitor's name of 63 characters beside libinput's nine numbers, is
-// taken whole.
+// kernel's, whatever a caller would say; libinput's matrix is udev's; and
+// the longest line a step can be, a monitor's name of 63 characters beside
+// libinput's nine numbers, is taken whole.
 TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
     Start(false);
     if (HasFatalFailure())
@@ -331,6 +331,11 @@ TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
     ASSERT_EQ(longest.size(), StepLineMax + 1);
     ASSERT_EQ(tooLong.size(), StepLineMax + 2);
     EXPECT_EQ(Say(tooLong).rfind("fail a line longer than 255 bytes", 0), 0u);
+    // A matrix of libinput's own the panel does not have from udev (one set
+    // by hand with xinput, say) would stand under the kept calibration.
+    EXPECT_EQ(Say("place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown 1 0 0.02 0 1 0 0 0 1\n"),
+              "fail the matrix of libinput's own that the X server's driver applies is not the "
+              "one udev gives the panel (none): remove the one set elsewhere first");
     EXPECT_EQ(Say(longest), "ok");
     EXPECT_EQ(Say("assume\n"), "ok 0");
     const std::string good = Written(60, 40, 960, 730);
