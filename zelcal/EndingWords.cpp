@@ -47,6 +47,13 @@ PlainWords DisagreeingWords() {
             "Try again, and touch each cross at its centre, with one finger.", true};
 }
 
+PlainWords CompositorOwnWords(const char *own, char *advice, std::size_t size) {
+    AsSentence(own, advice, size);
+    return {"The desktop's own setting for the touch panel stands over the new calibration, so "
+            "the check missed and the new calibration was not kept.",
+            advice, false};
+}
+
 void AsSentence(const char *line, char *text, std::size_t size) {
     std::snprintf(text, size, "%s", line);
     if (!text[0])

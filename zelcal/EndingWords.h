@@ -28,6 +28,11 @@ PlainWords UnwitnessedWords();
 PlainWords NoTouchWords();
 PlainWords DisagreeingWords();
 
+// After a check missed because the compositor's own matrix stands over
+// the rule's: `own` says which and how to remove it, and is what to do
+// next; trying again would miss again. `advice` holds the sentence.
+PlainWords CompositorOwnWords(const char *own, char *advice, std::size_t size);
+
 // A line of zelcal's, "put the previous calibration back: ...", as a
 // sentence for the screen: its first letter a capital, a full stop at its
 // end; into `text`.

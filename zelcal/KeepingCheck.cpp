@@ -109,7 +109,9 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
         if (run.options.udev && outcome.kind == CheckOutcome::Missed)
             CompositorsOwn(calibration, own, sizeof own);
         const char *said = Asked(StepKind::Refuse, answer, sizeof answer);
-        EndOrTryAgain(CheckEndingWords(outcome.kind),
+        char advice[1024];
+        EndOrTryAgain(own[0] ? CompositorOwnWords(own, advice, sizeof advice)
+                             : CheckEndingWords(outcome.kind),
                       "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
                       said[0] ? "; " : "", said);
         return;

@@ -2,9 +2,18 @@
 
 #include "drawing/EndingDrawing.h"
 
+#include <cctype>
+
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::string &title,
-                           const std::string &reason) {
-    return ExpectedEnding(dpy, area, EndingWords{title.c_str(), reason.c_str(), "", nullptr});
+                           const std::string &line) {
+    // "no panel ...: ..." on the terminal is "No panel ...: ... ." there.
+    std::string sentence = line;
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        if (sentence.back() != '.')
+            sentence += '.';
+    }
+    return ExpectedEnding(dpy, area, EndingWords{title.c_str(), sentence.c_str(), "", nullptr});
 }
 
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const EndingWords &words) {

@@ -8,12 +8,13 @@
 #include <string>
 
 // What zelcal's ending must show: the whole screen white, and on the
-// calibration area `area` the title, the reason and the cue laid out as
+// calibration area `area` the title, the line zelcal said (without
+// "zelcal: ") as a sentence, and the cue laid out as
 // drawing/EndingLayout lays them out for the area's monitor, drawn by the
 // server of `dpy`, off screen. Where the layout puts them is tested apart
 // (ScreenTextTest).
 ScreenImage ExpectedEnding(Display *dpy, const ScreenArea &area, const std::string &title,
-                           const std::string &reason);
+                           const std::string &line);
 
 // The same of any ending's words: what to do next, and the place to touch
 // to try again where it offers one.

@@ -5,6 +5,7 @@
 #include "harness/BuildProcesses.h"
 #include "harness/CheckCrosses.h"
 #include "harness/UdevRuleEngine.h"
+#include "zelcal/EndingWords.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
@@ -47,7 +48,7 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }),
               CheckTargetCount)
         << "the check shows no cross; " << Said();
-    // Kept, as the line says, on the screen until a touch.
+    // Kept, on the screen until a touch.
     const std::string prefix = "zelcal: kept the new calibration: ";
     std::string reason;
     Window ending = None;
@@ -60,9 +61,10 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
         reason = said.substr(at + prefix.size(), end - at - prefix.size());
         return (ending = NewOverrideRedirectWindow(xw, before)) != None;
     })) << Said();
-    EXPECT_TRUE(WaitForWindow(xw, ending,
-                              ExpectedEnding(xw, area, "The new calibration is kept", reason),
-                              "zelcal-sway-kept"))
+    // On the screen in words without figures.
+    const EndingWords keptWords{"The new calibration is kept", "Touches now land where you touch.",
+                                "", nullptr};
+    EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, keptWords), "zelcal-sway-kept"))
         << Said();
     Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
     auto end = WaitForEnd(zelcal);
@@ -150,15 +152,33 @@ TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
     if (HasFatalFailure() || check == None)
         return;
     EXPECT_TRUE(replugAsked) << Said();
+    const std::vector<Window> before = OverrideRedirectWindows(xw);
     TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
+    Window ending = None;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string said = StandardError(zelcal);
+        return !said.empty() && said.back() == '\n' &&
+               (ending = NewOverrideRedirectWindow(xw, before)) != None;
+    })) << Said();
+    const std::string said = StandardError(zelcal);
+    const std::string own = "sway's own calibration_matrix for 'Zelcal USB Touchscreen' (1 0 0 0 1 "
+                            "0) replaces the rule's (";
+    const std::size_t at = said.find("; " + own), to = said.find("reload sway", at);
+    ASSERT_NE(to, std::string::npos) << said;
+    // On the screen: what stands over the calibration, and the way to
+    // remove it; no trying again, which would miss the same way.
+    const std::string advice = "S" + said.substr(at + 3, to + 11 - at - 3) + ".";
+    const EndingWords words{"The previous calibration is back",
+                            "The desktop's own setting for the touch panel stands over the new "
+                            "calibration, so the check missed and the new calibration was not "
+                            "kept.",
+                            advice.c_str(), nullptr};
+    EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, words), "zelcal-sway-own"))
+        << Said();
+    Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
     auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited) << Said();
     EXPECT_EQ(end->status, 1);
-    const std::string said = StandardError(zelcal);
-    EXPECT_NE(said.find("; sway's own calibration_matrix for 'Zelcal USB Touchscreen' (1 0 0 0 1 "
-                        "0) replaces the rule's ("),
-              std::string::npos)
-        << said;
     EXPECT_EQ(ReadWholeFile(Rule()), oldRule);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
     EXPECT_EQ(StandardOutput(zelcal), "zelcal: no udev daemon runs to take the rule now: unplug "
@@ -373,10 +393,20 @@ TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
             return !said.empty() && said.back() == '\n' &&
                    (ending = NewOverrideRedirectWindow(xw, before)) != None;
         })) << Said();
-        std::string reason = StandardError(zelcal);
-        reason.pop_back();
-        reason = reason.substr(reason.rfind("zelcal: ") + 8);
-        EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, c.title, reason),
+        std::string line = StandardError(zelcal);
+        line.pop_back();
+        line = line.substr(line.rfind("zelcal: ") + 8);
+        // The line as a sentence, or, after a check, plain words without
+        // its figures, with a way to try again where that may help.
+        char sentence[8192];
+        AsSentence(line.c_str(), sentence, sizeof sentence);
+        const PlainWords plain = CheckEndingWords(
+            c.way == Way::MissedCheck ? CheckOutcome::Missed : CheckOutcome::Cancelled);
+        const bool checked = c.way == Way::MissedCheck || c.way == Way::EAtTheCheck;
+        const EndingWords words = checked ? EndingWords{c.title, plain.reason, plain.advice,
+                                                        plain.tryAgain ? TryAgainWords : nullptr}
+                                          : EndingWords{c.title, sentence, "", nullptr};
+        EXPECT_TRUE(WaitForWindow(xw, ending, ExpectedEnding(xw, area, words),
                                   "zelcal-sway-ending-" + std::to_string(int(c.way))))
             << Said();
         // What the ending says is so while it shows.
@@ -384,7 +414,8 @@ TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
             ExistsOnSway(SandboxPath("state") + "/" + SwayProgram.programName + ".pending"));
         EXPECT_EQ(DirectoryContents(SandboxDir()), etc);
         EXPECT_FALSE(ExistsOnSway(RunRule()));
-        Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
+        // Away from the place to try again.
+        Touch(area.x + area.width * 0.04, area.y + area.height * 0.96);
     }
     auto end = WaitForEnd(zelcal, std::chrono::seconds(60));
     ASSERT_TRUE(end) << Said();

@@ -5,6 +5,7 @@
 #include "harness/FileContents.h"
 #include "harness/OtherUserHold.h"
 #include "harness/ScreenImage.h"
+#include "harness/TextOnScreen.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
 
@@ -445,18 +446,7 @@ class CalibrationTrialTest : public CheckRunTest, public ::testing::WithParamInt
     // pixel as the server draws that text in the check's font, and nothing
     // else in it.
     bool HeadingReads(const std::string &text) {
-        const ExpectedCross away{0, 0, Whole.height - 1, 0, Whole.height - 1, Whole.height - 1};
-        const ScreenImage expected = ExpectedScreen(dpy, text, "-*-*-*-R-*-*-14-*", away);
-        return WaitFor([&] {
-            const ScreenImage shown = CaptureScreen(dpy);
-            for (int y = Whole.height / 6 - 16; y < Whole.height / 6 + 6; ++y)
-                for (int x = 0; x < Whole.width; ++x) {
-                    const std::size_t at = static_cast<std::size_t>(y) * Whole.width + x;
-                    if (shown.pixels[at] != expected.pixels[at])
-                        return false;
-                }
-            return true;
-        });
+        return WaitFor([&] { return ShowsText(CaptureScreen(dpy), dpy, Whole, text); });
     }
 
     // Everything a calibration is: the data files, what keeps one across a

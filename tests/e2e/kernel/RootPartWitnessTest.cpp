@@ -17,7 +17,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -293,6 +295,58 @@ TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
     TouchTheCheckOn(*panel);
     EXPECT_EQ(Say("begin 15\n"), "ok 0");
     EXPECT_EQ(Say("keep\n").rfind("fail the panel itself reported no touch on the first", 0), 0u);
+    EXPECT_EQ(EndRootPart(root), 0);
+    EXPECT_EQ(Files(), before);
+}
+
+// Touches that never agree are asked for again, round after round, four
+// times at most, then the calibration stops and says why; after "refuse",
+// "again" starts afresh, with four rounds of its own, and touches that
+// agree are fitted.
+TEST_F(RootPartWitnessTest, TouchesThatNeverAgreeStopAfterFourRounds) {
+    const std::string before = Files();
+    Start(false, {"--serve"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
+    ASSERT_EQ(Say(Place), "ok");
+    truth = {0.9 * 4096, 0, 0.05 * 4096, 0, 0.9 * 4096, 0.05 * 4096};
+    // Each target touched 40 px off, every one another way.
+    const double off[MapTargetCount][2] = {{40, 0},  {-40, 0}, {0, 40},
+                                           {0, -40}, {40, 40}, {-40, -40}};
+    // Touched until the root part stops asking or fits, at most `touches`
+    // times; how often it asked for every target again, and its last answer.
+    const auto rounds = [&](int touches) {
+        std::string answer = "ok next 0";
+        int asked = 0, target = 0;
+        for (; touches > 0 && std::sscanf(answer.c_str(), "ok %*s %d", &target) == 1; --touches) {
+            if (!SendToRootPart(root, "touch\n"))
+                break;
+            const PlanePoint at = MapTarget(target);
+            TapAt(*panel, at.x * Whole.width + off[target][0],
+                  at.y * Whole.height + off[target][1]);
+            answer = NextAnswer(root);
+            asked += answer == "ok all 0";
+        }
+        return std::make_pair(asked, answer);
+    };
+    ASSERT_EQ(Say("assume\n"), "ok 0");
+    auto [asked, answer] = rounds(6 * 6);
+    EXPECT_EQ(answer, "fail the touches did not agree with one another, though touched again 4 "
+                      "times");
+    EXPECT_EQ(asked, 4) << answer;
+    EXPECT_EQ(Say("refuse\n").rfind("ok", 0), 0u);
+    EXPECT_EQ(Say("again\n"), "ok");
+    ASSERT_EQ(Say("assume\n"), "ok 0");
+    std::tie(asked, answer) = rounds(6);
+    EXPECT_EQ(answer, "ok all 0");
+    for (int i = 0; i < MapTargetCount; ++i) {
+        ASSERT_TRUE(SendToRootPart(root, "touch\n"));
+        const PlanePoint at = MapTarget(i);
+        TapAt(*panel, at.x * Whole.width, at.y * Whole.height);
+        answer = NextAnswer(root);
+    }
+    EXPECT_EQ(answer.rfind("ok fitted ", 0), 0u) << answer;
     EXPECT_EQ(EndRootPart(root), 0);
     EXPECT_EQ(Files(), before);
 }
