@@ -32,7 +32,8 @@ std::optional<MapNumbers> ParseMapText(const char *text, std::size_t length) {
         char *end;
         errno = 0;
         number = std::strtod(at, &end);
-        if (end == at || errno || !std::isfinite(number) || (*end && !Space(*end)))
+        if (end == at || errno || !std::isfinite(number) || (*end && !Space(*end)) ||
+            std::strspn(at, "+-.0123456789eE") != static_cast<std::size_t>(end - at))
             return std::nullopt;
         at = end;
     }

@@ -152,6 +152,64 @@ TEST_F(ApplyRunTest, ARefusedDataFileLeavesTheDeviceAsItWas) {
     }
 }
 
+// The calibration of the whole map lands each raw reading where its six
+// numbers put the touch as the driver alone would place it: swapped axes
+// and a panel set askew too. Where none was made, or where its numbers
+// are none a panel can need, nothing changes and the line says why.
+TEST_F(ApplyRunTest, AWholeMapLandsWhereItsSixNumbersPutATouch) {
+    UseServer(1024, 768, {TenBitPanel});
+    const std::string path = DataPath("zelcal");
+    // clang-format off
+    const struct {
+        const char *what;
+        const char *file; // nullptr for none
+        double map[6];
+        std::string refusal; // "" where it is applied
+    } cases[] = {
+        {"straight", "1 0 0 0 1 0\n", {1, 0, 0, 0, 1, 0}, ""},
+        {"swapped axes, scaled and shifted", "0 1.05 -0.02 0.98 0 0.01\n", {0, 1.05, -0.02, 0.98, 0, 0.01}, ""},
+        {"inverted x, askew", "-1.02 0.02 1.01 0.01 0.97 0.02\n", {-1.02, 0.02, 1.01, 0.01, 0.97, 0.02}, ""},
+        {"none made", nullptr, {}, "zelcal-apply: " + path + " is not there: the panel has no calibration of the whole map; make one with: zelcal\n"},
+        {"five numbers", "1 0 0 0 1\n", {}, "zelcal-apply: " + path + " holds no calibration (six numbers)\n"},
+        {"folded onto a line", "1 1 0 1 1 0\n", {}, "zelcal-apply: " + path + ": the calibration would send the touches far off the screen, device left as it was\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteConfirmedDataFile("zelcalpu", "40 990 60 980 0");
+        ASSERT_EQ(Apply({"zelcalpu"}).status, 0);
+        const std::vector<float> before = MatrixOf(TenBitPanel.name);
+        // As confirmed, by a check before: this is no check of it.
+        unlink(path.c_str());
+        unlink((SandboxPath("state") + "/zelcal.confirmed").c_str());
+        if (c.file)
+            WriteConfirmedDataFile("zelcal", c.file);
+        std::string err, out;
+        ProgramEnd end = Apply({"zelcal"}, &err, &out);
+        ASSERT_TRUE(end.exited);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(err, c.refusal);
+            EXPECT_EQ(MatrixOf(TenBitPanel.name), before);
+            continue;
+        }
+        ASSERT_EQ(end.status, 0) << err;
+        for (int rx : {51, 300, 512, 800, 972})
+            for (int ry : {51, 512, 972}) {
+                const auto landed = TouchRaw(rx, ry);
+                ASSERT_TRUE(landed) << "no press for raw " << rx << ", " << ry;
+                // Where the driver alone puts it, in fractions of the screen.
+                const double u = rx / 1024.0, v = ry / 1024.0;
+                EXPECT_NEAR(landed->x, (c.map[0] * u + c.map[1] * v + c.map[2]) * W, MappingBound)
+                    << rx << ", " << ry;
+                EXPECT_NEAR(landed->y, (c.map[3] * u + c.map[4] * v + c.map[5]) * H, MappingBound)
+                    << rx << ", " << ry;
+            }
+    }
+    unlink(path.c_str());
+    unlink((SandboxPath("state") + "/zelcal.confirmed").c_str());
+}
+
 // What it prints must reach its reader whole, or it fails: a configuration
 // cut short would lose the calibration at the next restart.
 TEST_F(ApplyRunTest, AConfigurationThatCannotBeWrittenFails) {
