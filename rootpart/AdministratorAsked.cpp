@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,17 +44,28 @@ bool StartTime(pid_t pid, unsigned long long &start) {
 
 bool AdministratorAsked(char *why, std::size_t size) {
     why[0] = '\0';
+    // Whom pkexec ran it for, as pkexec itself says; root's own run of it
+    // has no one else to ask.
+    const char *pkexecUid = std::getenv("PKEXEC_UID");
+    char *end = nullptr;
+    const unsigned long forUid = pkexecUid ? std::strtoul(pkexecUid, &end, 10) : getuid();
+    if (pkexecUid && (!*pkexecUid || *end)) {
+        std::snprintf(why, size, "pkexec named no user it ran it for");
+        return false;
+    }
+    if (forUid == 0)
+        return true;
+    // That user's own process, the one that ran pkexec: where it went, the
+    // process that inherits the root part (init, say) is no one to ask.
     const pid_t caller = getppid();
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/%d", static_cast<int>(caller));
     struct stat info;
     unsigned long long start = 0;
-    if (stat(proc, &info) != 0 || !StartTime(caller, start)) {
+    if (stat(proc, &info) != 0 || !StartTime(caller, start) || info.st_uid != forUid) {
         std::snprintf(why, size, "the process that started it is gone");
         return false;
     }
-    if (info.st_uid == 0)
-        return true;
     char subject[96];
     std::snprintf(subject, sizeof subject, "%d,%llu,%u", static_cast<int>(caller), start,
                   static_cast<unsigned>(info.st_uid));

@@ -10,6 +10,6 @@ constexpr const char *UnseenPanelAction = "org.zelcal.calibrate-serial-panel";
 
 // Whether polkit grants that action to the process that started the root
 // part (zelcal, which pkexec ran it for), asking its agent for the
-// password; true at once where that process is root's. False, with why in
-// `why`, otherwise.
+// password; true at once where root ran it, itself or through pkexec. False,
+// with why in `why`, otherwise, and where that process is gone.
 bool AdministratorAsked(char *why, std::size_t size);

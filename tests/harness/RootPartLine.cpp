@@ -33,6 +33,19 @@ RootPartLine StartRootPart(const std::string &program, const std::vector<std::st
             if (!who || initgroups(user.c_str(), who->pw_gid) != 0 || setgid(who->pw_gid) != 0 ||
                 setuid(who->pw_uid) != 0)
                 _exit(126);
+            // The user's own process stays its parent, as zelcal does, and
+            // ends as it does.
+            const pid_t pkexec = fork();
+            if (pkexec < 0)
+                _exit(126);
+            if (pkexec > 0) {
+                close(0);
+                close(1);
+                int status = 0;
+                while (waitpid(pkexec, &status, 0) < 0 && errno == EINTR) {
+                }
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
             path = "/usr/bin/pkexec";
             argv.push_back(const_cast<char *>("pkexec"));
             argv.push_back(const_cast<char *>(program.c_str()));

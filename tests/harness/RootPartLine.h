@@ -6,7 +6,8 @@
 
 // zelcal's part that runs as root, driven by hand over its pipe as zelcal
 // drives it, or as anyone who could reach it might: started as the test's
-// own child (root), or through pkexec by `user`, as zelcal starts it.
+// own child (root), or through pkexec by `user`, as zelcal starts it: a
+// process of the user's own runs pkexec and waits for it, its parent.
 struct RootPartLine {
     pid_t pid = -1;
     int steps = -1;   // its standard input

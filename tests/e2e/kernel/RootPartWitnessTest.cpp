@@ -12,6 +12,7 @@
 #include "steps/StepLine.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mount.h>
@@ -349,6 +350,41 @@ TEST_F(RootPartWitnessTest, TouchesThatNeverAgreeStopAfterFourRounds) {
     EXPECT_EQ(answer.rfind("ok fitted ", 0), 0u) << answer;
     EXPECT_EQ(EndRootPart(root), 0);
     EXPECT_EQ(Files(), before);
+}
+
+// A serial panel, whose touches only the X server sees, is calibrated only
+// on an administrator's password, asked by the root part itself: the rule
+// that spares the administrator at the machine the password to calibrate
+// spares none for this, and without an agent to ask it, nothing is done.
+// Where the user's process that ran pkexec is gone, whatever inherits the
+// root part (init) is no one to ask, root though it is.
+TEST_F(RootPartWitnessTest, ASerialPanelTakesAnAdministratorsPassword) {
+    const std::string before = Files();
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "its caller gone" : "its caller there");
+        Start(true, {"--serve"});
+        if (HasFatalFailure())
+            return;
+        if (gone) {
+            kill(root.pid, SIGKILL);
+            waitpid(root.pid, nullptr, 0);
+        }
+        const std::string said = Say("panel x - Zelcal serial panel\n");
+        EXPECT_EQ(said, gone ? "fail the process that started it is gone"
+                             : "fail the root part cannot read this panel's touches (they reach "
+                               "the X server alone), so keeping its calibration needs an "
+                               "administrator's password, which was not given");
+        EXPECT_EQ(Say(Place).rfind("fail ", 0), 0u);
+        if (gone) {
+            // Its own end, seen by its input closing.
+            close(root.steps);
+            close(root.answers);
+        } else {
+            EXPECT_EQ(EndRootPart(root), 0);
+        }
+        root = RootPartLine{};
+        EXPECT_TRUE(WaitFor([&] { return Files() == before; })) << Files();
+    }
 }
 
 // The root part takes only numbers a calibration can have, and the panel
