@@ -3,8 +3,10 @@
 #include "RootSession.h"
 #include "confirm/RecordedCalibration.h"
 #include "job/CalibrationSource.h"
+#include "job/FullFolder.h"
 #include "udev/PanelAddedAgain.h"
 
+#include <climits>
 #include <cstring>
 
 bool PlanRule(const FileBytes &data, UdevPlan &plan, ApplyProblem &problem) {
@@ -38,7 +40,9 @@ bool PutRuleInRun(const FileBytes &data, const char *what, bool unlessKept) {
     }
     const PathBuffer run = RunRulePathOf(*session.profile);
     if (int error = InstallUdevRule(plan, run.text)) {
-        Answer("fail cannot write %s: %s", run.text, std::strerror(error));
+        char full[PATH_MAX + 32];
+        Answer("fail cannot write %s: %s%s", run.text, std::strerror(error),
+               FullFolderWords(run.text, error, full, sizeof full));
         FreeUdevPlan(plan);
         return false;
     }

@@ -501,6 +501,8 @@ TEST_F(RootPartWitnessTest, WritesOnlyThroughWhatRootAloneMayChange) {
     }
     unlink(data.c_str());
     WriteWholeFile(data, OldText);
+    for (const Way &way : ways)
+        EXPECT_EQ(std::system(("rm -rf '" + SandboxPath(way.folder) + "'").c_str()), 0);
 }
 
 // A data file changed by someone else while its check runs is theirs: the
@@ -559,7 +561,7 @@ TEST_F(RootPartWitnessTest, ASilentCallerHoldsNothing) {
     EXPECT_EQ(Say("panel x " + node + "\n").rfind("ok zelcals ", 0), 0u);
 }
 
-enum class Full { Etc, State };
+enum class Full { Etc, State, Run };
 
 struct Filled {
     const char *what;
@@ -591,34 +593,57 @@ class FullFolderTest : public RootPartWitnessTest, public ::testing::WithParamIn
             umount2(folder.c_str(), MNT_DETACH);
             EXPECT_EQ(std::system(("rm -rf '" + folder + "-aside'").c_str()), 0);
         }
+        if (!madeHere.empty()) {
+            EXPECT_EQ(std::system(("rm -rf '" + madeHere + "'").c_str()), 0);
+        }
         RootPartWitnessTest::TearDown();
     }
     std::vector<std::string> mounted;
+    std::string madeHere; // a folder the run made, gone again after it
 };
 
-// A full folder at "keep" keeps nothing no touch confirmed in effect: the
-// previous calibration is back, every record as it was, and the answer
-// names the folder that is full.
+// A full folder at "keep", or at "begin" for a compositor's rule, keeps
+// nothing no touch confirmed in effect: the previous calibration is back,
+// every record as it was, and the answer names the folder that is full.
 TEST_P(FullFolderTest, LeavesNothingUnconfirmedAndNamesTheFolder) {
     const Filled &c = GetParam();
     Start(false);
     if (HasFatalFailure())
         return;
-    UpToTheCheck();
-    if (HasFatalFailure())
-        return;
-    TouchTheCheckOn(*panel);
-    if (c.folder == Full::Etc) {
-        Fill(SandboxPath("xorg.conf.d"));
-        Fill(SandboxDir());
+    const std::string run = SandboxPath("run-rules.d");
+    if (!Exists(run))
+        madeHere = run;
+    std::string kept;
+    if (c.folder == Full::Run) {
+        // For a compositor: the new rule goes where a restart forgets it.
+        ASSERT_EQ(Say("panel udev " + node + "\n").rfind("ok zelcals ", 0), 0u);
+        ASSERT_EQ(Say(Place), "ok");
+        ASSERT_EQ(Say("assume\n").rfind("ok ", 0), 0u);
+        ASSERT_EQ(Say(Written(60, 40, 960, 730)), "ok");
+        // Made by "assume", for the confirmed calibration's rule.
+        ASSERT_TRUE(Exists(run));
+        Fill(run);
+        if (HasFatalFailure())
+            return;
+        kept = Say("begin 15\n");
     } else {
-        Fill(SandboxPath("state"));
+        UpToTheCheck();
+        if (HasFatalFailure())
+            return;
+        TouchTheCheckOn(*panel);
+        if (c.folder == Full::Etc) {
+            Fill(SandboxPath("xorg.conf.d"));
+            Fill(SandboxDir());
+        } else {
+            Fill(SandboxPath("state"));
+        }
+        if (HasFatalFailure())
+            return;
+        kept = Say("keep\n");
     }
-    if (HasFatalFailure())
-        return;
-    const std::string kept = Say("keep\n");
-    const std::string folder =
-        c.folder == Full::Etc ? SandboxPath("xorg.conf.d") : SandboxPath("state");
+    const std::string folder = c.folder == Full::Etc   ? SandboxPath("xorg.conf.d")
+                               : c.folder == Full::Run ? run
+                                                       : SandboxPath("state");
     EXPECT_EQ(kept.rfind("fail ", 0), 0u) << kept;
     EXPECT_NE(kept.find(std::string(c.said) + folder), std::string::npos) << kept;
     EXPECT_EQ(EndRootPart(root), 0);
@@ -627,12 +652,16 @@ TEST_P(FullFolderTest, LeavesNothingUnconfirmedAndNamesTheFolder) {
     EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcals.pending"));
     EXPECT_NE(ReadWholeFile(SandboxPath("state") + "/zelcals.confirmed").find(OldText),
               std::string::npos);
+    if (c.folder == Full::Run) {
+        EXPECT_FALSE(Exists(run + "/99-zz-zelcals.unconfirmed.rules"));
+    }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Folders, FullFolderTest, ::testing::Values(
     Filled{"the configuration's folder and the data file's full", Full::Etc, "No space left on device ("},
-    Filled{"the records' folder full", Full::State, "could not write the record of the calibration confirmed in "}));
+    Filled{"the records' folder full", Full::State, "could not write the record of the calibration confirmed in "},
+    Filled{"the folder of the rules a restart forgets full, at begin", Full::Run, "No space left on device ("}));
 // clang-format on
 
 } // namespace
