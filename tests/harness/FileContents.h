@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -22,6 +23,15 @@ inline void WriteWholeFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Whole at once, as an editor or configuration management writes a file: a
+// temporary file beside it renamed over it, so that whoever reads it the
+// moment it is there reads all of it.
+inline bool ReplaceWholeFile(const std::string &path, const std::string &text) {
+    const std::string temporary = path + ".new";
+    WriteWholeFile(temporary, text);
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 // The names in a folder, without "." and "..".
 inline std::set<std::string> DirectoryEntries(const std::string &directory) {
     std::set<std::string> names;
@@ -36,10 +46,10 @@ inline std::set<std::string> DirectoryEntries(const std::string &directory) {
     return names;
 }
 
-// What a folder holds, entry by entry: its type, and the bytes of a file or
-// the target of a link, without following any link; with `inodes`, which
-// file each is. Two equal snapshots mean nothing in the folder was replaced
-// (with `inodes`), removed, added or changed.
+// What a folder holds, entry by entry: its type, owner and group, and the
+// bytes and mode of a file or the target of a link, without following any
+// link; with `inodes`, which file each is. Two equal snapshots mean nothing
+// in the folder was replaced (with `inodes`), removed, added or changed.
 inline std::map<std::string, std::string> DirectorySnapshot(const std::string &directory,
                                                             bool inodes = true) {
     std::map<std::string, std::string> snapshot;
@@ -49,15 +59,20 @@ inline std::map<std::string, std::string> DirectorySnapshot(const std::string &d
         std::string &what = snapshot[name];
         if (lstat(path.c_str(), &info) != 0) {
             what = "gone";
-        } else if (S_ISREG(info.st_mode)) {
-            what = "file " + (inodes ? std::to_string(info.st_ino) : "") + " mode " +
+            continue;
+        }
+        const std::string owner =
+            " owner " + std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+        if (S_ISREG(info.st_mode)) {
+            what = "file " + (inodes ? std::to_string(info.st_ino) : "") + owner + " mode " +
                    std::to_string(info.st_mode & 07777) + ": " + ReadWholeFile(path);
         } else if (S_ISLNK(info.st_mode)) {
             char target[4096];
             ssize_t length = readlink(path.c_str(), target, sizeof target);
-            what = "link to " + std::string(target, length > 0 ? std::size_t(length) : 0);
+            what =
+                "link" + owner + " to " + std::string(target, length > 0 ? std::size_t(length) : 0);
         } else {
-            what = "special " + std::to_string(info.st_mode & S_IFMT) +
+            what = "special " + std::to_string(info.st_mode & S_IFMT) + owner +
                    (inodes ? " inode " + std::to_string(info.st_ino) : "");
         }
     }
@@ -65,7 +80,9 @@ inline std::map<std::string, std::string> DirectorySnapshot(const std::string &d
 }
 
 // The same, whichever file holds the bytes: equal where every file and link
-// is as it was, though one may have been written again the same.
+// is as it was, though one may have been written again the same, or put
+// back (a file put back is a new file, whatever number the file system
+// happens to give it).
 inline std::map<std::string, std::string> DirectoryContents(const std::string &directory) {
     return DirectorySnapshot(directory, false);
 }

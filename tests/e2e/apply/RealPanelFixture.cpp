@@ -404,20 +404,15 @@ std::string RealPanelFixture::DataPath(const std::string &program) {
 
 namespace {
 
-// Whole at once, as the product writes it: a watcher may read it the moment
-// it is there.
-void ReplaceWholeFile(const std::string &path, const std::string &bytes) {
-    WriteWholeFile(path + ".new", bytes);
-    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0) << path;
-}
-
 void RecordConfirmed(const std::string &path, const FileBytes &data) {
     char *record = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&record, &size);
     WriteConfirmedRecord(out, data);
     std::fclose(out);
-    ReplaceWholeFile(path, std::string(record, size));
+    // Whole at once, as the product writes it: a watcher may read it the
+    // moment it is there.
+    EXPECT_TRUE(ReplaceWholeFile(path, std::string(record, size))) << path;
     std::free(record);
 }
 
@@ -429,7 +424,7 @@ void RealPanelFixture::WriteConfirmedDataFile(const std::string &program, const 
     data.size = text.size();
     std::memcpy(data.bytes, text.data(), text.size());
     RecordConfirmed(SandboxPath("state") + "/" + program + ".confirmed", data);
-    ReplaceWholeFile(DataPath(program), text);
+    ASSERT_TRUE(ReplaceWholeFile(DataPath(program), text)) << DataPath(program);
 }
 
 void RealPanelFixture::ConfirmDataFile(const std::string &program) {

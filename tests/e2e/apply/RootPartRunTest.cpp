@@ -98,12 +98,14 @@ class RootPartTest : public RealPanelFixture {
         WriteConfirmedDataFile("zelcalpu", Old);
     }
 
-    // Everything the root part may change; the folder of the locks, which
-    // holds no calibration, aside.
+    // Everything the root part may change, byte for byte, with each file's
+    // mode and owner; the folder of the locks, which holds no calibration,
+    // aside. A file put back is a new file: which number the file system
+    // gives it is no one's concern.
     std::string Files() {
         std::string all;
         for (const char *dir : {"state", "xorg.conf.d", "etc"})
-            for (const auto &[name, what] : DirectorySnapshot(SandboxPath(dir)))
+            for (const auto &[name, what] : DirectoryContents(SandboxPath(dir)))
                 if (std::string(dir) != "state" || name != "locks")
                     all += std::string(dir) + "/" + name + ": " + what + "\n";
         return all;
