@@ -7,9 +7,11 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,6 +21,11 @@
 namespace {
 
 const PanelModel TenBitPanel{"Zelcal test panel", 1023, 1023, ""};
+
+// Two names swapped at once, whatever each is: a file and a folder, say.
+int Exchange(const std::string &a, const std::string &b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
 const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 class WatchRunTest : public RealPanelFixture {
@@ -482,13 +489,25 @@ TEST_F(WatchRunTest, AProblemThatComesBackIsSaidAgain) {
     const std::string unreadable =
         "zelcal-apply: cannot read " + path + ": not a regular file; waiting";
     ASSERT_EQ(SaidLines(1, true), std::vector<std::string>{unreadable});
-    ASSERT_EQ(rmdir(path.c_str()), 0);
-    WriteWholeFile(path, "40 990 60 980 0");
-    ASSERT_EQ(SaidLines(1).size(), 1u);
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    // Each change in one step, so that the watcher never reads a data file
+    // half made nor a moment with none: the mended file, written whole
+    // beside it, takes the folder's place, and back.
+    const std::string aside = path + ".aside";
+    WriteWholeFile(aside, "40 990 60 980 0");
+    ASSERT_EQ(Exchange(aside, path), 0) << std::strerror(errno);
+    // Applied: the first line of it says so (a burst heard in two parts
+    // adds a second, that the matrix was kept so).
+    const std::vector<std::string> applied = SaidLines(1);
+    ASSERT_FALSE(applied.empty()) << StandardError(watcher);
+    EXPECT_NE(applied[0].find("matrix 1.07789469 0 -0.042105265 0 1.11304343 -0.0652173907 0 0 1 "
+                              "on 'Zelcal test panel'"),
+              std::string::npos)
+        << applied[0];
+    ASSERT_EQ(Exchange(aside, path), 0) << std::strerror(errno);
     EXPECT_EQ(SaidLines(2, true), (std::vector<std::string>{unreadable, unreadable}));
     EXPECT_EQ(Stop().status, 0);
+    EXPECT_EQ(Lines(StandardError(watcher)).size(), 2u) << StandardError(watcher);
+    ASSERT_EQ(unlink(aside.c_str()), 0);
 }
 
 // The panel gone between the choice and the change, as the preloaded
