@@ -1,9 +1,8 @@
 #include "ZelcalAsUser.h"
 
+#include "harness/BuildProcesses.h"
 #include "harness/FileContents.h"
 #include "harness/MockedTouchscreen.h"
-
-#include <filesystem>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -50,10 +49,8 @@ int PasswordPrompts(RunningProgram &zelcal) {
 }
 
 std::string RootPartsDisplay() {
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        if (ReadWholeFile(entry.path().string() + "/comm") != "zelcal-root-par\n")
-            continue;
-        const std::string environment = ReadWholeFile(entry.path().string() + "/environ");
+    for (pid_t pid : ProcessesNamed("zelcal-root-par", ZELCAL_SANDBOX_BIN)) {
+        const std::string environment = ReadWholeFile("/proc/" + std::to_string(pid) + "/environ");
         std::string display;
         std::size_t start = 0;
         for (std::size_t end; (end = environment.find('\0', start)) != std::string::npos;

@@ -2,6 +2,7 @@
 #include "ZelcalOnX.h"
 
 #include "e2e/apply/CalibrationPicture.h"
+#include "harness/BuildProcesses.h"
 #include "harness/FakeInput.h"
 
 #include <X11/keysym.h>
@@ -12,36 +13,13 @@
 
 namespace {
 
-// A process's state, as the kernel has it: 'S', 'T' (stopped), 'Z' (ended,
-// not yet reaped), ...
-char StateOf(pid_t pid) {
-    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
-}
-
-// The processes of that name (as the kernel has it, cut at 15 bytes) that
-// have not ended, run from this build's programs: another build's tests
-// may run beside these.
+// This build's processes of that name.
 std::vector<pid_t> ProcessesNamed(const std::string &name) {
-    std::vector<pid_t> found;
-    const std::string programs = std::string(ZELCAL_SANDBOX_BIN) + "/";
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        std::error_code error;
-        if (pid.find_first_not_of("0123456789") == std::string::npos &&
-            ReadWholeFile(entry.path().string() + "/comm") == name + "\n" &&
-            std::filesystem::read_symlink(entry.path() / "exe", error)
-                    .string()
-                    .rfind(programs, 0) == 0 &&
-            StateOf(std::stoi(pid)) != 'Z')
-            found.push_back(std::stoi(pid));
-    }
-    return found;
+    return ::ProcessesNamed(name, ZELCAL_SANDBOX_BIN);
 }
 
 bool Stopped(pid_t pid) {
-    return StateOf(pid) == 'T';
+    return ProcessState(pid) == 'T';
 }
 
 class ZelcalCrashTest : public ZelcalOnX {

@@ -1,12 +1,14 @@
 #include "ZelcalOnSway.h"
 
 #include "EndingPicture.h"
+#include "harness/BuildProcesses.h"
 #include "harness/CheckCrosses.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -117,7 +119,11 @@ TEST_F(ZelcalOnSwayTest, AKillOutrightByNameLeavesThePreviousCalibration) {
     const std::set<std::string> hosts = AdmittedUsers(xw);
     Start();
     ASSERT_NE(CalibrationWindowOnXwayland(), None) << Said();
-    ASSERT_EQ(std::system("pkill -KILL -x zelcal"), 0);
+    // As pkill -KILL -x zelcal would, sparing another build's tests' zelcal.
+    const std::vector<pid_t> named = ProcessesNamed("zelcal", ZELCAL_SANDBOX_BIN);
+    ASSERT_FALSE(named.empty());
+    for (pid_t pid : named)
+        kill(pid, SIGKILL);
     WaitForEnd(zelcal);
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_TRUE(WaitFor([&] {
