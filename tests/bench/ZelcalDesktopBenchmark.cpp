@@ -13,6 +13,7 @@
 #include "e2e/desktop/ZelcalOnSway.h"
 #include "harness/CheckCrosses.h"
 #include "harness/MockedTouchscreen.h"
+#include "harness/TreeForEveryUser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +106,7 @@ TEST_F(ZelcalOnSwayBenchmark, OneCalibration) {
 } // namespace
 
 int main(int argc, char **argv) {
+    ShowTreeToEveryUser(ZELCAL_BUILD_TREE, argc, argv);
     EnterMockedInputWorld(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();

@@ -68,8 +68,8 @@ TEST_P(WriteFaultTest, TheOldFileStaysAndTheRunFailsWithOneLine) {
     switch (c.fault) {
     case Fault::ReadOnlyDirectory:
         if (!ReachableUnprivileged(SandboxDir()))
-            FAIL() << "the build tree is closed to the nobody user, who runs this case: "
-                      "build in a folder every user may enter";
+            FAIL() << "the build tree is closed to the nobody user, who runs this case, "
+                      "though the test program opens the way to it";
         WriteWholeFile(path, old);
         ASSERT_EQ(chmod(SandboxDir().c_str(), 0555), 0);
         options.unprivileged = true;

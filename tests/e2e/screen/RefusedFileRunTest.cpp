@@ -111,8 +111,8 @@ TEST_P(RefusedFileTest, FailsWithOneLineAndLeavesEverythingAsItWas) {
     ProgramOptions options;
     if (c.unprivileged) {
         if (!ReachableUnprivileged(SandboxDir()))
-            FAIL() << "the build tree is closed to the nobody user, who runs this case: "
-                      "build in a folder every user may enter";
+            FAIL() << "the build tree is closed to the nobody user, who runs this case, "
+                      "though the test program opens the way to it";
         options.unprivileged = true;
     }
     c.prepare(SandboxDir());
