@@ -67,8 +67,10 @@ void ShowTreeToEveryUser(const std::string &tree, int argc, char **argv) {
     char real[PATH_MAX];
     if (!realpath(tree.c_str(), real))
         Fail("cannot find " + tree + ": " + std::strerror(errno));
+    // Only root runs programs as other users; anyone else runs them as
+    // themselves, who may enter their own folders.
     const auto closed = ClosedOnTheWay(real);
-    if (closed.empty())
+    if (closed.empty() || geteuid() != 0)
         return;
     if (unshare(CLONE_NEWNS) != 0)
         Fail(std::string(real) +

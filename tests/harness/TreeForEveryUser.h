@@ -14,6 +14,7 @@
 // which each such folder is shown by an empty file system of mode 0755,
 // holding only the one folder the way goes on through, bound back at the
 // same path; nothing else of it is seen there. Folders on the machine keep
-// their modes. Elsewhere, and for listing the tests, changes nothing. Must
-// run first, before any thread.
+// their modes. Elsewhere, run by a user other than root (who runs every
+// program as itself), and for listing the tests, changes nothing. Must run
+// first, before any thread.
 void ShowTreeToEveryUser(const std::string &tree, int argc, char **argv);
