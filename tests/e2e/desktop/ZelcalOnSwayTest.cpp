@@ -7,8 +7,8 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
@@ -120,11 +120,10 @@ TEST_F(ZelcalOnSwayTest, AKillOutrightByNameLeavesThePreviousCalibration) {
     Start();
     ASSERT_NE(CalibrationWindowOnXwayland(), None) << Said();
     // As pkill -KILL -x zelcal would, sparing another build's tests' zelcal.
-    const std::vector<pid_t> named = ProcessesNamed("zelcal", ZELCAL_SANDBOX_BIN);
-    ASSERT_FALSE(named.empty());
-    for (pid_t pid : named)
+    for (pid_t pid : ProcessesNamed("zelcal", ZELCAL_SANDBOX_BIN))
         kill(pid, SIGKILL);
-    WaitForEnd(zelcal);
+    const std::optional<ProgramEnd> end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->signal == SIGKILL) << "zelcal was not killed by name; " << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<Window> shown = OverrideRedirectWindows(xw);
