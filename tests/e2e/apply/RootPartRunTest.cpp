@@ -1,5 +1,6 @@
 #include "RealPanelFixture.h"
 
+#include "harness/BuildProcesses.h"
 #include "harness/FileContents.h"
 #include "harness/WaitFor.h"
 
@@ -202,12 +203,20 @@ TEST_F(RootPartTest, GoneAtAnyStepItLeavesEveryFileAsItWas) {
             SCOPED_TRACE((killed ? "killed after " : "ended after ") + std::to_string(taken));
             RootPart root;
             ASSERT_EQ(root.Answer(), "ready");
-            for (std::size_t i = 0; i < taken; ++i)
-                EXPECT_EQ(root.Say(steps[i]).rfind("ok", 0), 0u) << steps[i];
+            for (std::size_t i = 0; i < taken; ++i) {
+                const std::string answer = root.Say(steps[i]);
+                EXPECT_EQ(answer.rfind("ok", 0), 0u) << steps[i] << answer;
+            }
             if (killed)
                 kill(root.pid, SIGKILL);
             root.End();
             EXPECT_TRUE(WaitFor([&] { return Files() == before; })) << Files();
+            // Its guard holds the check's lock until it has put everything
+            // back and gone; the next conversation begins after it, as a
+            // user who tries again once the check has ended.
+            EXPECT_TRUE(WaitFor([] {
+                return ProcessesNamed("zelcal-guard", ZELCAL_SANDBOX_BIN).empty();
+            })) << "the root part's guard stays";
         }
 }
 
