@@ -213,9 +213,11 @@ TEST_F(RootPartTest, GoneAtAnyStepItLeavesEveryFileAsItWas) {
             EXPECT_TRUE(WaitFor([&] { return Files() == before; })) << Files();
             // Its guard holds the check's lock until it has put everything
             // back and gone; the next conversation begins after it, as a
-            // user who tries again once the check has ended.
+            // user who tries again once the check has ended. A guard only
+            // just made may not have taken its name yet.
             EXPECT_TRUE(WaitFor([] {
-                return ProcessesNamed("zelcal-guard", ZELCAL_SANDBOX_BIN).empty();
+                return ProcessesNamed("zelcal-guard", ZELCAL_SANDBOX_BIN).empty() &&
+                       ProcessesNamed("zelcal-root-par", ZELCAL_SANDBOX_BIN).empty();
             })) << "the root part's guard stays";
         }
 }
