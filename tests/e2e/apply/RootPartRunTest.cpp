@@ -1,5 +1,6 @@
 #include "RealPanelFixture.h"
 
+#include "harness/BuildProcesses.h"
 #include "harness/FileContents.h"
 #include "harness/WaitFor.h"
 
@@ -210,6 +211,14 @@ TEST_F(RootPartTest, GoneAtAnyStepItLeavesEveryFileAsItWas) {
                 kill(root.pid, SIGKILL);
             root.End();
             EXPECT_TRUE(WaitFor([&] { return Files() == before; })) << Files();
+            // Its guard holds the check's lock until it has put everything
+            // back and gone; the next conversation begins after it, as a
+            // user who tries again once the check has ended. A guard only
+            // just made may not have taken its name yet.
+            EXPECT_TRUE(WaitFor([] {
+                return ProcessesNamed("zelcal-guard", ZELCAL_SANDBOX_BIN).empty() &&
+                       ProcessesNamed("zelcal-root-par", ZELCAL_SANDBOX_BIN).empty();
+            })) << "the root part's guard stays";
         }
 }
 
