@@ -153,7 +153,102 @@ bool Block(const char *text, const char *from, const char *to, const char *word,
     return false;
 }
 
+// A JSON string from its opening quote, its escapes undone, into `value`
+// (cut at `size` - 1 bytes); the text past its closing quote, or nullptr
+// where it is cut short or an escape is none of JSON's.
+const char *JsonString(const char *quote, char *value, std::size_t size) {
+    std::size_t used = 0;
+    auto put = [&](unsigned char byte) {
+        if (used + 1 < size)
+            value[used++] = static_cast<char>(byte);
+    };
+    const char *c = quote + 1;
+    for (; *c && *c != '"'; ++c) {
+        if (*c != '\\') {
+            put(static_cast<unsigned char>(*c));
+            continue;
+        }
+        ++c;
+        const char *plain = std::strchr("\"\\/bfnrt", *c);
+        if (*c && plain) {
+            put(static_cast<unsigned char>("\"\\/\b\f\n\r\t"[plain - "\"\\/bfnrt"]));
+            continue;
+        }
+        if (*c != 'u')
+            return nullptr;
+        unsigned code = 0;
+        for (int i = 1; i <= 4; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(c[i])))
+                return nullptr;
+            code = code * 16 + (std::isdigit(static_cast<unsigned char>(c[i]))
+                                    ? c[i] - '0'
+                                    : std::tolower(static_cast<unsigned char>(c[i])) - 'a' + 10);
+        }
+        c += 4;
+        // UTF-8, as the kernel's name is; a half of a surrogate pair stays
+        // as it is written, and matches no name.
+        if (code < 0x80) {
+            put(code);
+        } else if (code < 0x800) {
+            put(0xc0 | code >> 6);
+            put(0x80 | (code & 0x3f));
+        } else {
+            put(0xe0 | code >> 12);
+            put(0x80 | (code >> 6 & 0x3f));
+            put(0x80 | (code & 0x3f));
+        }
+    }
+    value[used] = '\0';
+    return *c == '"' ? c + 1 : nullptr;
+}
+
+// The text after `"key":` and the spaces after it, within [begin, end);
+// nullptr where the key is not there.
+const char *JsonValue(const char *begin, const char *end, const char *key) {
+    char quoted[64];
+    std::snprintf(quoted, sizeof quoted, "\"%s\":", key);
+    const char *at = Find(begin, end, quoted);
+    if (!at)
+        return nullptr;
+    at += std::strlen(quoted);
+    while (at < end && std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    return at;
+}
+
 } // namespace
+
+bool SwayCalibrationMatrix(const char *inputs, const char *name, double (&matrix)[6]) {
+    const char *const end = inputs + std::strlen(inputs);
+    for (const char *at = JsonValue(inputs, end, "name"); at; at = JsonValue(at, end, "name")) {
+        if (*at != '"')
+            continue;
+        char value[1024];
+        const char *after = JsonString(at, value, sizeof value);
+        if (!after)
+            return false;
+        at = after;
+        if (std::strcmp(value, name) != 0)
+            continue;
+        // The device's own record, up to the next device's: sway lists each
+        // device's identifier first.
+        const char *next = Find(after, end, "\"identifier\"");
+        const char *recordEnd = next ? next : end;
+        const char *type = JsonValue(after, recordEnd, "type");
+        if (!type || std::strncmp(type, "\"touch\"", 7) != 0)
+            continue;
+        const char *list = JsonValue(after, recordEnd, "calibration_matrix");
+        const char *close = list ? Find(list, recordEnd, "]") : nullptr;
+        if (!list || *list != '[' || !close)
+            continue;
+        char numbers[512];
+        std::snprintf(numbers, sizeof numbers, "%.*s", static_cast<int>(close - list - 1),
+                      list + 1);
+        if (SixNumbers(numbers, matrix))
+            return true;
+    }
+    return false;
+}
 
 bool SixNumbers(const char *text, double (&numbers)[6]) {
     return Numbers(text, numbers, 6) == 6;

@@ -88,6 +88,106 @@ TEST(LabwcNameTest, ASameNamedEntityMatches) {
     EXPECT_EQ(matrix[0], 4);
 }
 
+// One device's record as `swaymsg -r -t get_inputs` prints it; `libinput`
+// the inside of its "libinput" object.
+std::string SwayDevice(const std::string &identifier, const std::string &name,
+                       const std::string &type, const std::string &libinput) {
+    return "  {\n    \"identifier\": \"" + identifier + "\",\n    \"name\": \"" + name +
+           "\",\n    \"vendor\": 1240,\n    \"product\": 53,\n    \"type\": \"" + type +
+           "\",\n    \"libinput\": {\n      \"send_events\": \"enabled\"" + libinput +
+           "\n    }\n  }";
+}
+
+std::string SwayInputs(const std::vector<std::string> &devices) {
+    std::string text = "[\n";
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        text += devices[i] + (i + 1 < devices.size() ? ",\n" : "\n");
+    return text + "]\n";
+}
+
+const std::string Keyboard =
+    SwayDevice("1:1:AT_Translated_Set_2_keyboard", "AT Translated Set 2 keyboard", "keyboard", "");
+const std::string OwnMatrix = ",\n      \"calibration_matrix\": [\n        1.02,\n        0.0,\n"
+                              "        -0.01,\n        0.0,\n        1.05,\n        -0.03\n      ]";
+const std::string OtherMatrix = ",\n      \"calibration_matrix\": [\n        2.0,\n        0.0,\n"
+                                "        0.0,\n        0.0,\n        2.0,\n        0.0\n      ]";
+const std::string PanelId = "1240:53:Zelcal_USB_Touchscreen";
+
+struct SwayCase {
+    const char *what;
+    std::string inputs;
+    bool found;
+    std::vector<double> matrix;
+};
+
+void PrintTo(const SwayCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class SwayTest : public testing::TestWithParam<SwayCase> {};
+
+TEST_P(SwayTest, TakesThePanelsOwnRecordAlone) {
+    const SwayCase &c = GetParam();
+    double matrix[6] = {};
+    ASSERT_EQ(SwayCalibrationMatrix(c.inputs.c_str(), Panel, matrix), c.found) << c.inputs;
+    if (c.found) {
+        EXPECT_EQ(std::vector<double>(matrix, matrix + 6), c.matrix);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(GetInputs, SwayTest, testing::Values(
+    SwayCase{"the panel's own matrix, among others",
+             SwayInputs({Keyboard, SwayDevice(PanelId, Panel, "touch", OwnMatrix),
+                         SwayDevice("2:10:TPPS_2_IBM_TrackPoint", "TPPS/2 IBM TrackPoint", "pointer",
+                                    OtherMatrix)}),
+             true, {1.02, 0, -0.01, 0, 1.05, -0.03}},
+    SwayCase{"none in the panel's record, one in the next device's",
+             SwayInputs({SwayDevice(PanelId, Panel, "touch", ""),
+                         SwayDevice("1:2:Other_Touchscreen", "Other Touchscreen", "touch",
+                                    OtherMatrix)}),
+             false, {}},
+    SwayCase{"none in the panel's record, the last, one in the device before",
+             SwayInputs({SwayDevice("1:2:Other_Touchscreen", "Other Touchscreen", "touch",
+                                    OtherMatrix),
+                         SwayDevice(PanelId, Panel, "touch", "")}),
+             false, {}},
+    SwayCase{"the panel's record last",
+             SwayInputs({Keyboard, SwayDevice(PanelId, Panel, "touch", OwnMatrix)}),
+             true, {1.02, 0, -0.01, 0, 1.05, -0.03}},
+    SwayCase{"a pointer of the same name first, its touch device after",
+             SwayInputs({SwayDevice("1240:53:Zelcal_USB_Touchscreen_Mouse", Panel, "pointer",
+                                    OtherMatrix),
+                         SwayDevice(PanelId, Panel, "touch", OwnMatrix)}),
+             true, {1.02, 0, -0.01, 0, 1.05, -0.03}},
+    SwayCase{"a pointer of the same name alone",
+             SwayInputs({SwayDevice(PanelId, Panel, "pointer", OtherMatrix)}),
+             false, {}},
+    SwayCase{"a name the panel's only begins",
+             SwayInputs({SwayDevice("1240:54:Zelcal_USB_Touchscreen_Pen",
+                                    "Zelcal USB Touchscreen Pen", "touch", OtherMatrix)}),
+             false, {}},
+    SwayCase{"five numbers",
+             SwayInputs({SwayDevice(PanelId, Panel, "touch",
+                                    ",\n      \"calibration_matrix\": [ 1.0, 0.0, 0.0, 0.0, 1.0 ]")}),
+             false, {}},
+    SwayCase{"on one line, as swaymsg prints without -p",
+             "[{\"identifier\":\"1240:53:Zelcal_USB_Touchscreen\",\"name\":\"Zelcal USB Touchscreen\","
+             "\"type\":\"touch\",\"libinput\":{\"calibration_matrix\":[1,0,0.5,0,1,0.5]}}]",
+             true, {1, 0, 0.5, 0, 1, 0.5}},
+    SwayCase{"no device", "[ ]", false, {}},
+    SwayCase{"nothing at all", "", false, {}}));
+// clang-format on
+
+TEST(SwayNameTest, ANameIsComparedWithItsEscapesUndone) {
+    const std::string inputs = SwayInputs(
+        {SwayDevice("1:1:Panel", "The \\\"Best\\\" Panel\\/USB \\u00e9", "touch", OwnMatrix)});
+    double matrix[6] = {};
+    ASSERT_TRUE(SwayCalibrationMatrix(inputs.c_str(), "The \"Best\" Panel/USB \xc3\xa9", matrix));
+    EXPECT_EQ(matrix[4], 1.05);
+    EXPECT_FALSE(SwayCalibrationMatrix(inputs.c_str(), "The \\\"Best\\\" Panel\\/USB", matrix));
+}
+
 class NiriTest : public testing::TestWithParam<Case> {};
 
 TEST_P(NiriTest, FindsTheTouchSectionsMatrix) {
