@@ -30,6 +30,12 @@ inline PanelTruth TruthOf(const TrueRange &range) {
     return {range.right - range.left, 0, range.left, 0, range.bottom - range.top, range.top};
 }
 
+// The data file of a calibration of the whole map that makes a panel
+// reading `truth`, of raw range 0 to `max`, land under the finger on an
+// unturned monitor: the inverse of where its readings, normalised, put a
+// place of the area.
+std::string MapFileFor(const PanelTruth &truth, int max);
+
 // How far off its cross the user touches one of a calibration's crosses,
 // in pixels; a number alone is the second cross, as far right as down.
 struct CrossMiss {
