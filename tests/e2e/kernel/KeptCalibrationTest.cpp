@@ -59,19 +59,6 @@ class KeptCalibrationTest : public KernelFixture {
         return RunApply(options);
     }
 
-    // The server started again, reading every file in the configuration
-    // folder, in order, as the X server reads xorg.conf.d.
-    void Restart() {
-        std::string classes;
-        for (const std::string &name : DirectoryEntries(SandboxPath("xorg.conf.d")))
-            classes += ReadWholeFile(SandboxPath("xorg.conf.d") + "/" + name);
-        StopServer();
-        KernelServerSetup setup;
-        setup.hotplug = true;
-        setup.classes = classes;
-        UseKernelServer(setup);
-    }
-
     std::string Conf(const char *program) const {
         return SandboxPath("xorg.conf.d") + "/99-" + program + ".conf";
     }

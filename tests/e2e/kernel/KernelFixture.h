@@ -62,6 +62,10 @@ class KernelFixture : public RealPanelFixture {
     // Starts the server with the touchscreens plugged so far.
     void UseKernelServer(KernelServerSetup setup);
 
+    // The server started again, reading every file in the configuration
+    // folder, in order, as the X server reads xorg.conf.d.
+    void Restart();
+
     // Waits until the server has the device of that name enabled and
     // attached, and returns its id; -1 if it never came.
     int WaitForDevice(const std::string &name);
