@@ -16,6 +16,13 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace {
+
+// Too large for the stack beside the check's own.
+PendingCalibration ruleLeft;
+
+} // namespace
+
 bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCalibration &c,
                             char *said, std::size_t size) {
     const char *program = options.profile->programName;
@@ -81,7 +88,7 @@ bool EndWithoutItsRule(Display *d, const ApplyOptions &options, CheckedCalibrati
         return false;
     // Everything back as before the check but the kept rule, which stays as
     // the removal left it.
-    static PendingCalibration left;
+    PendingCalibration &left = ruleLeft;
     left = c.pending;
     char kept[PATH_MAX];
     if (ReadDataFileBytes(KeptPathOf(*options.profile, Stack::Udev, kept, sizeof kept),
