@@ -57,8 +57,25 @@ bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]) {
         return false;
     const char *arguments[] = {"swaymsg", "-s", socket, "-r", "-t", "get_inputs", nullptr};
     static char inputs[1 << 16];
-    return Output(path, arguments, inputs, sizeof inputs) &&
-           SwayCalibrationMatrix(inputs, panel.name, matrix);
+    if (!Output(path, arguments, inputs, sizeof inputs))
+        return false;
+    // Not a JSON reader: the device's name, as a value, and the first
+    // calibration matrix after it, within the same device's record.
+    char name[600];
+    std::snprintf(name, sizeof name, "\"name\": \"%s\"", panel.name);
+    const char *at = std::strstr(inputs, name);
+    if (!at)
+        return false;
+    const char *next = std::strstr(at + 1, "\"identifier\"");
+    const char *found = std::strstr(at, "\"calibration_matrix\"");
+    if (!found || (next && found > next))
+        return false;
+    const char *close = std::strchr(found, ']');
+    if (!close)
+        return false;
+    char list[512];
+    std::snprintf(list, sizeof list, "%.*s", static_cast<int>(close - found), found + 20);
+    return SixNumbers(list, matrix);
 }
 
 bool KWinObjectOfPanel(const KernelPanel &panel, char *object, std::size_t size) {

@@ -12,13 +12,6 @@
 // "1 0 0 0 1 0"); false where there are not six.
 bool SixNumbers(const char *text, double (&numbers)[6]);
 
-// sway's input devices as `swaymsg -r -t get_inputs` prints them: the
-// calibration_matrix of the touch device whose name is `name`, read from
-// that device's own record alone (from its name to the next device's
-// identifier), names compared with JSON's escapes undone. False where no
-// touch device has that name, or none of theirs holds six numbers.
-bool SwayCalibrationMatrix(const char *inputs, const char *name, double (&matrix)[6]);
-
 // labwc's rc.xml: the <calibrationMatrix> of the <device> of its
 // <libinput> section that applies to the touch panel `name`, as labwc
 // chooses one: the device's own category (its name) first, then "touch",
