@@ -5,13 +5,23 @@
 #include "PreviousCalibration.h"
 #include "PrintedConfiguration.h"
 #include "RecordedCalibration.h"
+#include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
+#include "udev/UdevRule.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Too large for the stack beside the check's own.
+PendingCalibration ruleLeft;
+
+} // namespace
 
 bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCalibration &c,
                             char *said, std::size_t size) {
@@ -66,4 +76,29 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCa
     PutPreviousBack(d, options, c.pending, back, sizeof back);
     std::snprintf(said, size, "put the previous calibration back: %s%s%s%s%s", why,
                   override[0] ? "; " : "", override, back[0] ? "; " : "", back);
+}
+
+bool EndWithoutItsRule(Display *d, const ApplyOptions &options, CheckedCalibration &c, char *said,
+                       std::size_t size) {
+    if (c.pending.stack != Stack::Udev)
+        return false;
+    const PathBuffer run = RunRulePathOf(*options.profile);
+    struct stat info;
+    if (lstat(run.text, &info) == 0 || errno != ENOENT)
+        return false;
+    // Everything back as before the check but the kept rule, which stays as
+    // the removal left it.
+    PendingCalibration &left = ruleLeft;
+    left = c.pending;
+    char kept[PATH_MAX];
+    if (ReadDataFileBytes(KeptPathOf(*options.profile, Stack::Udev, kept, sizeof kept),
+                          left.previousKept) != 0)
+        left.previousKept = c.pending.previousKept;
+    char back[2048];
+    PutPreviousBack(d, options, left, back, sizeof back);
+    std::snprintf(said, size,
+                  "kept nothing: the check's rule %s was removed while it ran, and no rule was put "
+                  "back; the data file is as it was before the check%s%s",
+                  run.text, back[0] ? "; " : "", back);
+    return true;
 }

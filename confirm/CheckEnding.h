@@ -22,3 +22,12 @@ bool KeepCheckedCalibration(Display *d, const ApplyOptions &options,
 void RefuseCheckedCalibration(Display *d, const ApplyOptions &options,
                               CheckedCalibration &calibration, const CheckOutcome &outcome,
                               char *said, std::size_t size);
+
+// Where a check of a rule finds its rule in /run gone when it ends
+// (zelcal-apply --udev --remove took it, with the kept one, while the check
+// ran): nothing is kept, whatever the touches said, and no rule put back,
+// the removal standing; the data file and the record of the calibration
+// confirmed as they were before the check. Says so in `said`; false, and
+// nothing done, where the rule is still there or the check is of no rule.
+bool EndWithoutItsRule(Display *d, const ApplyOptions &options, CheckedCalibration &calibration,
+                       char *said, std::size_t size);

@@ -127,6 +127,11 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     ReadCheckText();
     const CheckOutcome outcome = RunTouchCheck(d, CheckSetupOf(options, c));
     char said[4096];
+    if (EndWithoutItsRule(d, options, c, said, sizeof said)) {
+        BeforeLosingConnection(nullptr);
+        close(guard);
+        Fail("%s", said);
+    }
     if (outcome.kind == CheckOutcome::Kept) {
         char why[256];
         OutcomeText(outcome, why, sizeof why);

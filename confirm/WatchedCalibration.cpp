@@ -2,6 +2,11 @@
 
 #include "PreviousCalibration.h"
 #include "RecordedCalibration.h"
+#include "apply/Application.h"
+#include "apply/TransformationProperty.h"
+#include "apply/XErrorCatch.h"
+#include "job/PanelChoice.h"
+#include "mapping/PanelMapping.h"
 #include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
@@ -24,6 +29,37 @@ PathBuffer ConfirmedRecordPathOf(const PanelProfile &profile) {
                   profile.programName);
     return path;
 }
+
+namespace {
+
+// A check of a whole map where none was made before, ended before a touch:
+// the calibration in effect before it was another kind's, or none, and the
+// panel's matrix the check found is all that tells of it. Set again, as a
+// user may, on the panel the check had; a server started since forgot the
+// check's matrix with its devices, and has the panel under another id.
+WatchedChoice MatrixBeforeCheck(Display *d, const ApplyOptions &options,
+                                const PendingCalibration &pending, ApplyProblem &problem) {
+    const PathBuffer data = DataFilePathOf(*options.profile);
+    const InputDevice *panel = ChoosePanel(InputDevicesNow(d, options), options.device, problem);
+    if (XErrorCaught(problem) || !panel)
+        return WatchedChoice::Refused;
+    if (pending.stack != Stack::X || !pending.hadMatrix || panel->id != pending.panel) {
+        Refuse(problem,
+               "%s holds the only calibration of the whole map, and no touch confirmed it: none "
+               "is applied",
+               data.text);
+        return WatchedChoice::Refused;
+    }
+    TransformationMatrix previous;
+    for (int i = 0; i < 9; ++i)
+        previous.m[i] = pending.previousMatrix[i];
+    if (!HoldsMatrix(*panel, previous))
+        SetTransformationMatrix(d, panel->id, previous);
+    XSync(d, False);
+    return XErrorCaught(problem) ? WatchedChoice::Refused : WatchedChoice::SetBack;
+}
+
+} // namespace
 
 const PanelProfile *RunningCheck() {
     for (const PanelProfile *kind : CalibrationKinds)
@@ -54,6 +90,8 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
                           "touch did): the previous one is in effect; put it back for good, as "
                           "root: zelcal-apply %s",
                           data.text, program);
+            if (options.profile->wholeMap && !pending.previousData.present)
+                return MatrixBeforeCheck(d, options, pending, problem);
             return CalibrationOfBytes(options, pending.previousData,
                                       "the confirmed calibration of ", calibration, problem)
                        ? WatchedChoice::Apply

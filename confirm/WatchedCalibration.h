@@ -11,10 +11,13 @@
 // file's where it is the one confirmed (or where there is none and none was
 // ever confirmed); the confirmed one where the data file holds a new one not
 // yet checked; the one before, where a check ended before a touch did (as
-// root, put back for good first); nothing while a check runs, which has the
-// panel then, nor where a data file is there and none was ever confirmed.
+// root, put back for good first; as a user, the matrix the check found set
+// again where the check's kind had none before); nothing while a check
+// runs, which has the panel then, nor where a data file is there and none
+// was ever confirmed.
 enum class WatchedChoice {
     Apply,   // `calibration` is it
+    SetBack, // the matrix before an unfinished check is set again: nothing more
     Wait,    // a check runs
     Refused, // `problem` says why
 };

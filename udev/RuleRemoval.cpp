@@ -17,12 +17,18 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     const PathBuffer path = RulePathOf(*options.profile);
     const PathBuffer run = RunRulePathOf(*options.profile);
     const PathBuffer former = FormerRunRulePathOf(*options.profile);
+    // Every one named, the rule of /run among them: a check that runs
+    // then finds its rule gone, and keeps nothing.
+    char done[3 * PATH_MAX + 64] = "removed ";
     bool removed = false;
     for (const PathBuffer &rule : {path, run, former}) {
-        if (unlink(rule.text) == 0)
+        if (unlink(rule.text) == 0) {
+            std::snprintf(done + std::strlen(done), sizeof done - std::strlen(done), "%s%s",
+                          removed ? " and " : "", rule.text);
             removed = true;
-        else if (errno != ENOENT)
+        } else if (errno != ENOENT) {
             Fail("cannot remove %s: %s", rule.text, std::strerror(errno));
+        }
     }
     if (!removed) {
         std::printf("%s: there is no %s to remove\n", Me, path.text);
@@ -36,8 +42,6 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     bool byPort;
     const KernelPanel *panel = ChosenKernelPanel(list, options.device, byPort, problem);
     if (panel) {
-        char done[PATH_MAX + 16];
-        std::snprintf(done, sizeof done, "removed %s", path.text);
         RuleEffect effect = AddPanelAgain(*panel, "");
         // Another rule's matrix, where one gives it, is no rule of ours.
         if (effect.kind == RuleEffect::Other)
@@ -52,7 +56,7 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
         else
             SayRuleEffect(*panel, done, effect);
     } else {
-        std::printf("%s: removed %s; no panel is here to take it now\n", Me, path.text);
+        std::printf("%s: %s; no panel is here to take it now\n", Me, done);
     }
     FreeKernelPanels(list);
     FinishStandardOutput(standardOutputOpen);

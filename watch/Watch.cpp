@@ -248,6 +248,11 @@ void Watch(Display *d, const ApplyOptions &options) {
                 if (options.verbose)
                     std::printf("%s: %s: a check runs; waiting for its end\n", Me, why);
                 std::fflush(stdout);
+            } else if (choice == WatchedChoice::SetBack) {
+                lastProblem[0] = '\0';
+                if (options.verbose)
+                    std::printf("%s: %s: the panel's matrix before the check set again\n", Me, why);
+                std::fflush(stdout);
             } else if (choice == WatchedChoice::Apply &&
                        ApplyToPanel(d, options, calibration, nullptr, done, problem)) {
                 lastProblem[0] = '\0';

@@ -39,6 +39,9 @@ void WatchPanelPresses(Display *dpy) {
 std::optional<Landing> LandingOf(Display *dpy, const std::function<void()> &press,
                                  const std::function<void()> &lift,
                                  std::chrono::milliseconds limit) {
+    // What came before is no landing of this touch: a press another
+    // program's window let through as it closed, say.
+    XSync(dpy, True);
     press();
     std::optional<Landing> pressed = NextEvent(dpy, XI_ButtonPress, limit);
     lift();

@@ -18,6 +18,8 @@ std::vector<pid_t> ProcessesNamed(const std::string &name) {
     return ::ProcessesNamed(name, ZELCAL_SANDBOX_BIN);
 }
 
+const std::vector<float> Identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
 bool Stopped(pid_t pid) {
     return ProcessState(pid) == 'T';
 }
@@ -26,12 +28,13 @@ class ZelcalCrashTest : public ZelcalOnX {
   protected:
     // zelcal as the user, stopped just before it sends its root part
     // `step`, after touching what comes before it.
-    void RunUntil(const std::string &step) {
+    void RunUntil(const std::string &step, const std::vector<std::string> &arguments = {}) {
         // Before umockdev's preload, which writes through libc's own.
-        zelcal = StartZelcalAsUser(server->display, ZelcalUsers().adminPassword, {},
+        zelcal = StartZelcalAsUser(server->display, ZelcalUsers().adminPassword, arguments,
                                    {"ZELCAL_STOP_BEFORE_STEP=" + step,
                                     "LD_PRELOAD=" + std::string(ZELCAL_STOP_BEFORE_STEP) + ":" +
                                         std::getenv("LD_PRELOAD")});
+        NoteKind(arguments);
         if (step == "write" || step == "begin") {
             TouchTheMap();
         } else if (step == "keep") {
@@ -45,6 +48,17 @@ class ZelcalCrashTest : public ZelcalOnX {
         ASSERT_TRUE(WaitFor([&] { return Stopped(zelcal.pid) || !StillRunning(zelcal); }))
             << Said();
         ASSERT_TRUE(Stopped(zelcal.pid)) << "zelcal never came to '" << step << "'; " << Said();
+    }
+
+    // Everything killed at once, as a power cut would: each held first, so
+    // that none sees another go.
+    void PowerCut() {
+        for (int signal : {SIGSTOP, SIGKILL})
+            for (const char *name : {"zelcal-guard", "zelcal-root-par", "zelcal"})
+                for (pid_t pid : ProcessesNamed(name))
+                    kill(pid, signal);
+        WaitForEnd(zelcal);
+        ASSERT_TRUE(WaitFor([&] { return ProcessesNamed("zelcal-guard").empty(); }));
     }
 
     // Every calibration zelcal could have put in effect gone: no whole map,
@@ -160,13 +174,9 @@ TEST_P(ZelcalPowerCutTest, TheNextRunPutsThePreviousCalibrationBack) {
     RunUntil("keep");
     if (HasFatalFailure())
         return;
-    // All at once: each held first, so that none sees another go.
-    for (int signal : {SIGSTOP, SIGKILL})
-        for (const char *name : {"zelcal-guard", "zelcal-root-par", "zelcal"})
-            for (pid_t pid : ProcessesNamed(name))
-                kill(pid, signal);
-    WaitForEnd(zelcal);
-    ASSERT_TRUE(WaitFor([&] { return ProcessesNamed("zelcal-guard").empty(); }));
+    PowerCut();
+    if (HasFatalFailure())
+        return;
     if (c.next != Next::WatcherAllAlong) {
         ASSERT_TRUE(Exists(SandboxPath("state") + "/zelcal.pending"));
         ASSERT_TRUE(Exists(DataPath("zelcal")));
@@ -210,6 +220,78 @@ INSTANTIATE_TEST_SUITE_P(Recoveries, ZelcalPowerCutTest, ::testing::Values(
     Recovery{"zelcal-apply as root", Next::ZelcalApply},
     Recovery{"root's watcher", Next::Watcher},
     Recovery{"root's watcher, running all along", Next::WatcherAllAlong}));
+// clang-format on
+
+struct UnconfirmedLeft {
+    const char *what;
+    std::vector<std::string> asked; // zelcal's arguments
+    const char *kind;               // the kind of calibration checked, as the watcher names it
+};
+
+void PrintTo(const UnconfirmedLeft &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalPowerCutUsersWatcherTest : public ZelcalCrashTest,
+                                       public ::testing::WithParamInterface<UnconfirmedLeft> {};
+
+// After the same power cut, the session's user's watcher, who may not put
+// the previous calibration back for good: the matrix it sets is the one in
+// effect before the check, never the one the check was about, and it says
+// that root must put it back. The check's files are left as they were, for
+// root to put back.
+TEST_P(ZelcalPowerCutUsersWatcherTest, AppliesNothingNoTouchConfirmed) {
+    const UnconfirmedLeft &c = GetParam();
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    RunUntil("keep", c.asked);
+    if (HasFatalFailure())
+        return;
+    const std::vector<float> checked = MatrixOf(panel->model.name);
+    ASSERT_NE(checked, oldMatrix) << "the check had no matrix of its own";
+    PowerCut();
+    if (HasFatalFailure())
+        return;
+    const std::string pending = SandboxPath("state") + "/" + c.kind + ".pending";
+    ASSERT_TRUE(Exists(pending));
+    const std::string data = ReadWholeFile(DataPath(c.kind));
+
+    ProgramOptions asUser;
+    asUser.user = ZelcalUsers().user;
+    StartWatcher({"--watch", c.kind}, asUser);
+    const std::vector<std::string> said = SaidLines(1, true);
+    ASSERT_FALSE(said.empty()) << "stdout: " << StandardOutput(watcher);
+    EXPECT_NE(said[0].find("holds a calibration its check did not confirm (it ended before a "
+                           "touch did): the previous one is in effect; put it back for good, as "
+                           "root: zelcal-apply " +
+                           std::string(c.kind)),
+              std::string::npos)
+        << said[0];
+    EXPECT_TRUE(WaitFor([&] { return MatrixOf(panel->model.name) == oldMatrix; }))
+        << "the user's watcher left the matrix at "
+        << ::testing::PrintToString(MatrixOf(panel->model.name)) << "; before the check it was "
+        << ::testing::PrintToString(oldMatrix) << "; the check's was "
+        << ::testing::PrintToString(checked) << "\n"
+        << StandardOutput(watcher) << StandardError(watcher);
+    // The panel's matrix reset by another program, the panel floated and
+    // attached again: the same again.
+    SetMatrix(panel->model.name, Identity);
+    const int id = DeviceId(panel->model.name);
+    FloatDevice(id);
+    AttachDevice(id);
+    EXPECT_TRUE(WaitFor([&] { return MatrixOf(panel->model.name) == oldMatrix; }))
+        << StandardOutput(watcher) << StandardError(watcher);
+    EXPECT_EQ(Stop().status, 0) << StandardError(watcher);
+    EXPECT_TRUE(Exists(pending));
+    EXPECT_EQ(ReadWholeFile(DataPath(c.kind)), data);
+    EXPECT_FALSE(Exists(SandboxPath("xorg.conf.d") + "/99-" + c.kind + ".conf"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Kinds, ZelcalPowerCutUsersWatcherTest, ::testing::Values(
+    UnconfirmedLeft{"the whole map, where none was made before", {}, "zelcal"},
+    UnconfirmedLeft{"a program's calibration", {"--program", "zelcalpu"}, "zelcalpu"}));
 // clang-format on
 
 // A state folder with no room left: the record of what to put back cannot

@@ -59,19 +59,6 @@ class KeptCalibrationTest : public KernelFixture {
         return RunApply(options);
     }
 
-    // The server started again, reading every file in the configuration
-    // folder, in order, as the X server reads xorg.conf.d.
-    void Restart() {
-        std::string classes;
-        for (const std::string &name : DirectoryEntries(SandboxPath("xorg.conf.d")))
-            classes += ReadWholeFile(SandboxPath("xorg.conf.d") + "/" + name);
-        StopServer();
-        KernelServerSetup setup;
-        setup.hotplug = true;
-        setup.classes = classes;
-        UseKernelServer(setup);
-    }
-
     std::string Conf(const char *program) const {
         return SandboxPath("xorg.conf.d") + "/99-" + program + ".conf";
     }
@@ -239,20 +226,6 @@ TEST_F(KeptCalibrationTest, OnePanelKeepsOneCalibration) {
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLanding(*panel, worn, Whole, "after a restart"), CalibratedBound);
-}
-
-// The file of a calibration of the whole map that makes a panel reading
-// `truth` land under the finger on an unturned monitor: the inverse of
-// where its readings, normalised, put a place of the area.
-std::string MapFileFor(const PanelTruth &t, int max) {
-    const double r = max + 1;
-    const double a = t.a / r, b = t.b / r, c = t.c / r, d = t.d / r, e = t.e / r, f = t.f / r;
-    const double det = a * e - b * d;
-    const double ia = e / det, ib = -b / det, id = -d / det, ie = a / det;
-    char text[256];
-    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g\n", ia, ib, -(ia * c + ib * f),
-                  id, ie, -(id * c + ie * f));
-    return text;
 }
 
 // A calibration of the whole map, put in place by an administrator for a

@@ -54,6 +54,17 @@ void KernelFixture::UseKernelServer(KernelServerSetup setup) {
         }
 }
 
+void KernelFixture::Restart() {
+    std::string classes;
+    for (const std::string &name : DirectoryEntries(SandboxPath("xorg.conf.d")))
+        classes += ReadWholeFile(SandboxPath("xorg.conf.d") + "/" + name);
+    StopServer();
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    setup.classes = classes;
+    UseKernelServer(setup);
+}
+
 int KernelFixture::WaitForDevice(const std::string &name) {
     int id = -1;
     WaitFor([&] {
@@ -91,6 +102,17 @@ int KernelFixture::RawX(const TrueRange &range, double x, const ScreenArea &area
 int KernelFixture::RawY(const TrueRange &range, double y, const ScreenArea &area, int maxY) {
     (void)maxY;
     return RawAt(y - area.y, range.top, range.bottom, area.height);
+}
+
+std::string MapFileFor(const PanelTruth &t, int max) {
+    const double r = max + 1;
+    const double a = t.a / r, b = t.b / r, c = t.c / r, d = t.d / r, e = t.e / r, f = t.f / r;
+    const double det = a * e - b * d;
+    const double ia = e / det, ib = -b / det, id = -d / det, ie = a / det;
+    char text[256];
+    std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g\n", ia, ib, -(ia * c + ib * f),
+                  id, ie, -(id * c + ie * f));
+    return text;
 }
 
 std::pair<int, int> KernelFixture::RawOf(const PanelTruth &t, double x, double y,

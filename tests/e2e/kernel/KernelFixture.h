@@ -30,6 +30,12 @@ inline PanelTruth TruthOf(const TrueRange &range) {
     return {range.right - range.left, 0, range.left, 0, range.bottom - range.top, range.top};
 }
 
+// The data file of a calibration of the whole map that makes a panel
+// reading `truth`, of raw range 0 to `max`, land under the finger on an
+// unturned monitor: the inverse of where its readings, normalised, put a
+// place of the area.
+std::string MapFileFor(const PanelTruth &truth, int max);
+
 // How far off its cross the user touches one of a calibration's crosses,
 // in pixels; a number alone is the second cross, as far right as down.
 struct CrossMiss {
@@ -55,6 +61,10 @@ class KernelFixture : public RealPanelFixture {
 
     // Starts the server with the touchscreens plugged so far.
     void UseKernelServer(KernelServerSetup setup);
+
+    // The server started again, reading every file in the configuration
+    // folder, in order, as the X server reads xorg.conf.d.
+    void Restart();
 
     // Waits until the server has the device of that name enabled and
     // attached, and returns its id; -1 if it never came.

@@ -336,4 +336,68 @@ TEST_F(CheckOnSwayTest, OnePanelKeepsOneRule) {
     EXPECT_LE(WorstLanding(area, Normal, range, "kept, after a replug"), CalibratedBound);
 }
 
+struct RemovedMeanwhile {
+    const char *what;
+    std::vector<std::string> arguments; // the check's
+    bool touched;                       // the crosses touched where they are, else none
+};
+
+void PrintTo(const RemovedMeanwhile &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class RuleRemovedDuringCheckTest : public CheckOnSwayTest,
+                                   public ::testing::WithParamInterface<RemovedMeanwhile> {};
+
+// zelcal-apply --udev --remove while a check waits removes the check's rule
+// in /run with the kept one, and says so; the check then keeps nothing,
+// however it ends, nor puts the removed rule back: the data file is as it
+// was before the check, and a replug gives libinput no matrix at all.
+TEST_P(RuleRemovedDuringCheckTest, TheCheckKeepsNothingAndPutsNoRuleBack) {
+    const RemovedMeanwhile &c = GetParam();
+    Calibrated(0);
+    if (HasFatalFailure())
+        return;
+    StartCheck(c.arguments);
+    if (HasFatalFailure())
+        return;
+    ApplyRun removal = RunApply([&] {
+        ProgramOptions options;
+        options.display = sway.display;
+        options.arguments = {"--udev", "--remove", "zelcalpu"};
+        return options;
+    }());
+    ASSERT_TRUE(removal.end && removal.end->exited);
+    EXPECT_EQ(removal.end->status, 0) << removal.err;
+    EXPECT_EQ(removal.out.rfind("zelcal-apply: removed " + Rule() + " and " + RunRule(), 0), 0u)
+        << removal.out << removal.err;
+    EXPECT_FALSE(Exists(Rule()));
+    EXPECT_FALSE(Exists(RunRule()));
+    // libinput still has the check's matrix: the touches land on the
+    // crosses, as they would for a check that keeps.
+    if (c.touched)
+        TouchTheCrosses();
+    EXPECT_EQ(EndOfCheck().status, 1) << StandardOutput(check);
+    const std::string said = StandardError(check);
+    EXPECT_EQ(said.rfind("zelcal-apply: kept nothing: the check's rule " + RunRule() +
+                             " was removed while it ran, and no rule was put back",
+                         0),
+              0u)
+        << said << StandardOutput(check);
+    EXPECT_EQ(StandardOutput(check).find("kept the new calibration"), std::string::npos)
+        << StandardOutput(check);
+    EXPECT_FALSE(Exists(Rule()));
+    EXPECT_FALSE(Exists(RunRule()));
+    EXPECT_EQ(ReadWholeFile(DataPath("zelcalpu")), OldCalibration);
+    EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcalpu.pending"));
+    Replug();
+    EXPECT_EQ(SwayTouchMatrix(sway), (std::vector<double>{1, 0, 0, 0, 1, 0}));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Endings, RuleRemovedDuringCheckTest, ::testing::Values(
+    RemovedMeanwhile{"every cross touched where it is", {"--udev", "zelcalpu"}, true},
+    RemovedMeanwhile{"the countdown run out", {"--udev", "--check-time", "3", "zelcalpu"}, false}));
+// clang-format on
+
 } // namespace
