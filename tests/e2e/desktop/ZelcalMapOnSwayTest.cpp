@@ -14,15 +14,21 @@
 
 namespace {
 
-// A panel as it lies over its screen, and what zelcal's line says of it.
+// A panel as it lies over its screen, what zelcal's line says of it, and
+// how sway turns the output it is mapped onto, as a screen mounted on its
+// side or upside down: the panel turns with its screen, and lies on it as
+// the model says whatever the turn.
 struct LyingPanel {
     const char *model; // one of FieldPanels, by name
     int max;           // its raw range, 0 to max in both axes: 1023 or 4095
     const char *lay;   // "" where it lies as its screen does
+    const SwayTransform *turn = &Normal;
 };
 
 void PrintTo(const LyingPanel &c, std::ostream *os) {
     *os << c.model << ", " << (c.max == 1023 ? "10" : "12") << "-bit";
+    if (c.turn != &Normal)
+        *os << ", the output turned " << c.turn->name;
 }
 
 // What the panel reads at a place on the output, as the model has it.
@@ -104,6 +110,23 @@ class ZelcalMapOnSway : public ZelcalOnSway {
         return kept;
     }
 
+    // sway with the panel lying as `c` says, on its output turned as `c`
+    // has it, then one zelcal of its whole map kept (see CalibrateTheMap):
+    // sway took the rule's matrix at once, and no replug was asked for.
+    void KeptOnSway(const LyingPanel &c) {
+        PanelOf(c);
+        Session(*c.turn);
+        if (HasFatalFailure())
+            return;
+        WholeMapOf(c);
+        bool replugAsked = true;
+        CalibrateTheMap(c, replugAsked);
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(replugAsked) << Said();
+        EXPECT_TRUE(SameMatrix(SwayTouchMatrix(sway), RulesMatrix()));
+    }
+
     const PanelProfile *oldProgram = nullptr;
 };
 
@@ -112,28 +135,21 @@ class ZelcalMapOnSwayTest : public ZelcalMapOnSway,
 
 // One zelcal, its whole map touched where the targets really are on a
 // panel that lies as panels do, and the check touched: kept, with no replug
-// (sway takes the matrix at once, the rule's), and every touch on a grid
-// over the output lands within 2 px (3 px on a 10-bit panel) for an
-// Xwayland client; a panel mirrored or swapped is said to be so.
+// (sway takes the rule's matrix at once), and every touch on a grid over
+// the output lands within 2 px (3 px on a 10-bit panel) for an Xwayland
+// client; a panel mirrored or swapped is said to be so. On an output sway
+// turns, with the panel mapped onto it, the same.
 TEST_P(ZelcalMapOnSwayTest, TheWholeMapIsKeptAsThePanelLies) {
     const LyingPanel &c = GetParam();
-    PanelOf(c);
-    Session();
+    KeptOnSway(c);
     if (HasFatalFailure())
         return;
-    WholeMapOf(c);
-    bool replugAsked = true;
-    CalibrateTheMap(c, replugAsked);
-    if (HasFatalFailure())
-        return;
-    EXPECT_FALSE(replugAsked) << Said();
-    EXPECT_TRUE(SameMatrix(SwayTouchMatrix(sway), RulesMatrix()));
     EXPECT_LE(WorstLandingOnGrid(area, *transform, *lies, "kept"), BoundFor(c));
 }
 
-// Every model at both widths runs once among these tests: the ten here at
-// 10 bits; at 12 bits, those no test of a turned output, a replug or cage
-// runs.
+// Every model at both widths runs once among these tests: the ten at 10
+// bits on an output as it is; at 12 bits, a few on turned outputs, and
+// those the tests of a replug and of cage do not run.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Panels, ZelcalMapOnSwayTest, ::testing::Values(
     LyingPanel{"straight", 1023, ""},
@@ -148,68 +164,23 @@ INSTANTIATE_TEST_SUITE_P(Panels, ZelcalMapOnSwayTest, ::testing::Values(
     LyingPanel{"askew 2 %", 1023, ""},
     LyingPanel{"straight", 4095, ""},
     LyingPanel{"scaled", 4095, ""},
-    LyingPanel{"offset within the range", 4095, ""}));
-// clang-format on
-
-// A panel on an output sway turns, mapped onto it in sway's configuration.
-struct TurnedPanel {
-    LyingPanel panel;
-    const SwayTransform *transform;
-};
-
-void PrintTo(const TurnedPanel &c, std::ostream *os) {
-    PrintTo(c.panel, os);
-    *os << ", the output turned " << c.transform->name;
-}
-
-class ZelcalMapOnTurnedSwayTest : public ZelcalMapOnSway,
-                                  public ::testing::WithParamInterface<TurnedPanel> {};
-
-// The output turned, as a screen mounted on its side or upside down, and
-// the panel mapped onto it, so that sway turns its touches with it: the
-// panel lies on its screen as the model says, and what zelcal says of it
-// is the same whatever the turn. Kept, within 2 px on the grid.
-TEST_P(ZelcalMapOnTurnedSwayTest, TheWholeMapIsKeptOnATurnedOutput) {
-    const TurnedPanel &c = GetParam();
-    PanelOf(c.panel);
-    Session(*c.transform);
-    if (HasFatalFailure())
-        return;
-    WholeMapOf(c.panel);
-    bool replugAsked = true;
-    CalibrateTheMap(c.panel, replugAsked);
-    if (HasFatalFailure())
-        return;
-    EXPECT_FALSE(replugAsked) << Said();
-    EXPECT_LE(WorstLandingOnGrid(area, *transform, *lies, "kept, turned"), SwayCalibratedBound);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Turns, ZelcalMapOnTurnedSwayTest, ::testing::Values(
-    TurnedPanel{{"swapped and inverted", 4095, "the touch panel was turned a quarter round"},
-                &Transforms[1]},
-    TurnedPanel{{"shifted 3 % beyond the range", 4095, ""}, &Transforms[2]},
-    TurnedPanel{{"askew 2 %", 4095, ""}, &Transforms[3]},
-    TurnedPanel{{"inverted y", 4095, "the touch panel was mirrored top to bottom"},
-                &Transforms[5]}));
+    LyingPanel{"offset within the range", 4095, ""},
+    LyingPanel{"swapped and inverted", 4095, "the touch panel was turned a quarter round", &Transforms[1]},
+    LyingPanel{"shifted 3 % beyond the range", 4095, "", &Transforms[2]},
+    LyingPanel{"askew 2 %", 4095, "", &Transforms[3]},
+    LyingPanel{"inverted y", 4095, "the touch panel was mirrored top to bottom", &Transforms[5]}));
 // clang-format on
 
 class ZelcalMapReplugOnSwayTest : public ZelcalMapOnSway,
                                   public ::testing::WithParamInterface<LyingPanel> {};
 
 // The whole map kept, then the panel unplugged and plugged in again, which
-// udev gives the kept rule's matrix; then sway started again, as the next
-// session, which knows nothing of what zelcal set in it: the rule alone
-// maps the panel. Each time within 2 px on the grid.
+// udev gives the kept rule's matrix, and sway has it; then sway started
+// again, as the next session, which knows nothing of what zelcal set in it:
+// the rule alone maps the panel. Each time within 2 px on the grid.
 TEST_P(ZelcalMapReplugOnSwayTest, TheKeptMapHoldsAfterAReplugAndARestart) {
     const LyingPanel &c = GetParam();
-    PanelOf(c);
-    Session();
-    if (HasFatalFailure())
-        return;
-    WholeMapOf(c);
-    bool replugAsked = true;
-    CalibrateTheMap(c, replugAsked);
+    KeptOnSway(c);
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLandingOnGrid(area, *transform, *lies, "kept"), SwayCalibratedBound);
