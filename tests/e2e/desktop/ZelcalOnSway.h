@@ -106,14 +106,24 @@ inline void ChangeUser(Display *d, const std::string &user, bool admit) {
 // does; the panel is a kernel touchscreen, and polkit runs for real.
 class ZelcalOnSway : public SwayFixture {
   protected:
-    // sway with the panel, the old calibration's rule in effect and
-    // confirmed; then Xwayland admits the session's user alone.
-    void Session() {
+    // sway with the panel on its one output, the old calibration's rule in
+    // effect and confirmed; then Xwayland admits the session's user alone.
+    // An output turned by `turn` is turned, and the panel mapped onto it, in
+    // sway's configuration, as a user has it.
+    void Session(const SwayTransform &turn = Normal) {
         UseSway({{1024, 768}});
         if (HasFatalFailure())
             return;
-        MapPanel(1, Normal);
-        area = OutputArea(1);
+        if (&turn == &Normal)
+            MapPanel(1, Normal);
+        else
+            ConfigureSway({std::string("output HEADLESS-1 transform ") + turn.name,
+                           "input type:touch map_to_output HEADLESS-1"});
+        if (HasFatalFailure())
+            return;
+        transform = &turn;
+        area = OutputAreaOnceTurned(1, turn);
+        ASSERT_GT(area.width, 0) << "Xwayland never showed the output turned " << turn.name;
         OldCalibrationInEffect();
         if (HasFatalFailure())
             return;
@@ -164,12 +174,14 @@ class ZelcalOnSway : public SwayFixture {
     // zelcal as the session's user, and under sway its socket in the
     // environment, as a session's programs have it; the socket the
     // user's, as sway would be. The panel's program is named, as a user
-    // may: its two crosses are the calibration these tests touch, where
-    // zelcal would otherwise calibrate the whole map.
+    // may, unless the test calibrates the whole map (`program` is
+    // PROFILE_WHOLE_MAP): its two crosses are then the calibration the
+    // test touches.
     void Start(std::vector<std::string> arguments = {},
                const std::string &password = ZelcalUsers().adminPassword,
                std::vector<std::string> environment = {}) {
-        arguments.insert(arguments.begin(), {"--program", program->programName});
+        if (!program->wholeMap)
+            arguments.insert(arguments.begin(), {"--program", program->programName});
         if (!sway.socket.empty()) {
             chmod(sway.socket.c_str(), 0777);
             chmod(sway.socket.substr(0, sway.socket.rfind('/')).c_str(), 0711);
@@ -178,20 +190,39 @@ class ZelcalOnSway : public SwayFixture {
         zelcal = StartZelcalAsUser(xwDisplay, password, arguments, environment);
     }
 
-    // The user touches the pixel (x, y) of the worn panel.
+    // What the panel reads where it is touched, in the output's frame:
+    // `worn`'s, unless the test has it lie otherwise.
+    PanelTruth Truth() const { return lies ? *lies : TruthOf(worn); }
+
+    // The user touches the pixel (x, y) of the panel.
     void Touch(double x, double y) {
         int rx, ry;
-        RawFor(x, y, area, *transform, worn, rx, ry);
+        RawFor(x, y, area, *transform, Truth(), rx, ry);
         UserTouch(rx, ry);
     }
 
-    // The check's window, once the calibration's crosses were touched and
-    // the rule put in /run. Where its screen asks for the panel to be
-    // plugged in again (no udevd here, and a compositor that does not take
-    // the matrix at once), the user does so (see Replug), and the words
-    // go; `replugAsked` says whether it asked.
+    // The user touches the targets of zelcal's calibration of the whole map
+    // on `screen` as they show, where they are for real; `mapTouches` counts
+    // them. The root part reads them from the panel itself: each is made once,
+    // whether or not the compositor gives it a window.
+    void TouchTheMap(Window screen) {
+        mapTouches = TouchMapCrosses(xw, screen, [&](int, double x, double y) {
+            int rx, ry;
+            RawFor(x, y, area, *transform, Truth(), rx, ry);
+            FingerDown(*panel, rx, ry);
+            FingerUp(*panel);
+        });
+    }
+
+    // The check's window, once the calibration's crosses (or the whole
+    // map's targets) were touched and the rule put in /run. Where its screen asks for the panel to
+    // be plugged in again (no udevd here, and a compositor that does not take the matrix at once),
+    // the user does so (see Replug), and the words go; `replugAsked` says whether it asked.
     Window CheckAfterCalibrating(Window calibration, bool *replugAsked = nullptr) {
-        TouchCrossesOnXwayland(*program, area, *transform, worn, zelcal);
+        if (program->wholeMap)
+            TouchTheMap(calibration);
+        else
+            TouchCrossesOnXwayland(*program, area, *transform, worn, zelcal);
         if (HasFatalFailure())
             return None;
         EXPECT_TRUE(WaitFor([&] { return ExistsOnSway(RunRule()) || !StillRunning(zelcal); }))
@@ -278,10 +309,12 @@ class ZelcalOnSway : public SwayFixture {
         return SandboxPath("run-rules.d") + "/99-zz-" + program->programName + ".unconfirmed.rules";
     }
 
-    // The panel's program, how far off its readings are, and the
-    // calibration confirmed before the test's, if any.
+    // The panel's program (or the whole map), how far off its readings are,
+    // and the calibration confirmed before the test's, if any.
     const PanelProfile *program = &SwayProgram;
     TrueRange worn = SwayWorn;
+    std::optional<PanelTruth> lies;
+    int mapTouches = 0; // of the calibration of the whole map
     std::string oldCalibration = SwayOldCalibration;
     // How the calibration's output is turned.
     const SwayTransform *transform = &Normal;

@@ -255,15 +255,8 @@ TEST_P(ZelcalTurnedOnSwayTest, AnUnmappedTurnIsSaidBeforeTheFirstCross) {
         return;
     transform = c.transform;
     std::string name;
-    // Xwayland has the output turned once its size is the other way round.
-    const SwayOutput &size = c.outputs[c.output - 1];
-    const bool quarter = std::string(c.transform->name).find("90") != std::string::npos ||
-                         std::string(c.transform->name).find("270") != std::string::npos;
-    ASSERT_TRUE(WaitFor([&] {
-        area = OutputArea(c.output, &name);
-        return area.width == (quarter ? size.height : size.width) &&
-               area.height == (quarter ? size.width : size.height);
-    }));
+    area = OutputAreaOnceTurned(c.output, *c.transform, &name);
+    ASSERT_GT(area.width, 0) << "Xwayland never showed " << output << " turned";
     AdmitTheUserAlone();
     const auto rules = DirectoryContents(RulesDir()), etc = DirectoryContents(SandboxDir());
 

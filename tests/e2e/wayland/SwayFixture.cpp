@@ -3,6 +3,7 @@
 #include "harness/CheckCrosses.h"
 
 #include "e2e/apply/CalibrationPicture.h"
+#include "e2e/apply/LandingSpread.h"
 #include "harness/ScreenImage.h"
 #include "harness/UdevRuleEngine.h"
 #include "harness/WaitFor.h"
@@ -226,6 +227,22 @@ ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
     return areas[number - 1].area;
 }
 
+ScreenArea SwayFixture::OutputAreaOnceTurned(int number, const SwayTransform &transform,
+                                             std::string *name) {
+    if (number < 1 || number > static_cast<int>(outputs.size()))
+        return ScreenArea{0, 0, 0, 0};
+    const SwayOutput &size = outputs[number - 1];
+    // A quarter turn takes the output's x to Xwayland's y.
+    const bool quarter = transform.m[0] == 0;
+    ScreenArea area{};
+    const bool turned = WaitFor([&] {
+        area = OutputArea(number, name);
+        return area.width == (quarter ? size.height : size.width) &&
+               area.height == (quarter ? size.width : size.height);
+    });
+    return turned ? area : ScreenArea{0, 0, 0, 0};
+}
+
 ApplyRun SwayFixture::ApplyOnXwayland(const std::vector<std::string> &arguments) {
     ProgramOptions options;
     options.display = xwDisplay;
@@ -361,11 +378,17 @@ std::optional<PixelLanding> SwayFixture::TouchAt(int x, int y) {
 void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
                          const SwayTransform &transform, const TrueRange &range, int &x,
                          int &y) const {
+    RawFor(px, py, area, transform, TruthOf(range), x, y);
+}
+
+void SwayFixture::RawFor(double px, double py, const ScreenArea &area,
+                         const SwayTransform &transform, const PanelTruth &truth, int &x,
+                         int &y) const {
     const double max = panel->model.maxX + 1.0;
-    // Where the worn panel reads, in the output's frame, normalised.
+    // Where the panel reads, in the output's frame, normalised.
     const double qx = (px - area.x) / area.width, qy = (py - area.y) / area.height;
-    const double u = (range.left + qx * (range.right - range.left)) / max;
-    const double v = (range.top + qy * (range.bottom - range.top)) / max;
+    const double u = (truth.a * qx + truth.b * qy + truth.c) / max;
+    const double v = (truth.d * qx + truth.e * qy + truth.f) / max;
     double nx, ny;
     Unturn(transform, u, v, nx, ny);
     x = std::clamp(static_cast<int>(std::lround(nx * max)), 0, panel->model.maxX);
@@ -401,6 +424,28 @@ int SwayFixture::WorstLanding(const ScreenArea &area, const SwayTransform &trans
     }
     std::printf("  %s: %d px off at worst\n", when, worst);
     return worst;
+}
+
+int SwayFixture::WorstLandingOnGrid(const ScreenArea &area, const SwayTransform &transform,
+                                    const PanelTruth &truth, const char *when) {
+    const LandingSpread spread =
+        SpreadOfLandings(area, {0.05, 0.275, 0.5, 0.725, 0.95}, {0.05, 0.275, 0.5, 0.725, 0.95},
+                         [&](double x, double y) -> std::optional<Landing> {
+                             int rx, ry;
+                             RawFor(x, y, area, transform, truth, rx, ry);
+                             const std::optional<PixelLanding> landed = TouchAt(rx, ry);
+                             // An Xwayland client is told whole pixels: the
+                             // touch is somewhere in the one it names.
+                             if (!landed)
+                                 return std::nullopt;
+                             return Landing{landed->x + 0.5, landed->y + 0.5};
+                         });
+    if (!spread.allLanded) {
+        std::printf("  %s: a touch made no press\n", when);
+        return area.width;
+    }
+    std::printf("  %s: %d px off at worst on the grid\n", when, spread.worstPixels);
+    return spread.worstPixels;
 }
 
 Window SwayFixture::CalibrationWindowOnXwayland() {

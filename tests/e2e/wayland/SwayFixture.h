@@ -87,6 +87,11 @@ class SwayFixture : public KernelFixture {
     // frame, then turned back into the panel's.
     void RawFor(double px, double py, const ScreenArea &area, const SwayTransform &transform,
                 const TrueRange &range, int &x, int &y) const;
+    // The same for a panel that lies over the output as `truth` says, in the
+    // output's frame: shifted, mirrored, swapped or askew, in whole units and
+    // never beyond its range.
+    void RawFor(double px, double py, const ScreenArea &area, const SwayTransform &transform,
+                const PanelTruth &truth, int &x, int &y) const;
 
     // The finger of a check: it touches where it is asked to, on the worn
     // panel of `range` over `area`, turned by `transform`.
@@ -97,6 +102,12 @@ class SwayFixture : public KernelFixture {
     // where the touch landed (the area's width where one did not land).
     int WorstLanding(const ScreenArea &area, const SwayTransform &transform, const TrueRange &range,
                      const char *when, double edge = 0.03);
+    // Touches a grid of five by five points over `area`, from 5 % to 95 % of
+    // it, each at a pixel's centre, through `truth`; the largest distance, in
+    // whole pixels, between a touched pixel and where the touch landed for
+    // an Xwayland client (the area's width where one did not land).
+    int WorstLandingOnGrid(const ScreenArea &area, const SwayTransform &transform,
+                           const PanelTruth &truth, const char *when);
 
     // The user runs `program` on Xwayland as root and touches each cross
     // where it really is, the second `miss` pixels right of it and as far
@@ -116,6 +127,11 @@ class SwayFixture : public KernelFixture {
     // Output `number`'s place on Xwayland's screen, and Xwayland's name of
     // it, as RandR tells them.
     ScreenArea OutputArea(int number, std::string *name = nullptr);
+    // The same once Xwayland shows the output turned by `transform`: its
+    // size the other way round after a quarter turn. Nothing (all 0) where
+    // it never does.
+    ScreenArea OutputAreaOnceTurned(int number, const SwayTransform &transform,
+                                    std::string *name = nullptr);
 
     static std::string RulesDir();
 
