@@ -54,6 +54,17 @@ void KernelFixture::UseKernelServer(KernelServerSetup setup) {
         }
 }
 
+void KernelFixture::RestartWithKeptConfiguration() {
+    std::string classes;
+    for (const std::string &name : DirectoryEntries(SandboxPath("xorg.conf.d")))
+        classes += ReadWholeFile(SandboxPath("xorg.conf.d") + "/" + name);
+    StopServer();
+    KernelServerSetup setup;
+    setup.hotplug = true;
+    setup.classes = classes;
+    UseKernelServer(setup);
+}
+
 int KernelFixture::WaitForDevice(const std::string &name) {
     int id = -1;
     WaitFor([&] {

@@ -1,5 +1,5 @@
 #include "fit/AffineFit.h"
-#include "PanelModels.h"
+#include "FieldPanels.h"
 #include "fit/MapTargets.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 // the panel lies.
 TEST(AffineFitTest, UndoesEveryPanelFromExactReadings) {
     for (double max : {1023.0, 4095.0})
-        for (const PanelModel &panel : PanelModels(max)) {
+        for (const FieldPanel &panel : FieldPanels(max)) {
             PlanePoint readings[MapTargetCount], targets[MapTargetCount];
             for (int i = 0; i < MapTargetCount; ++i) {
                 targets[i] = MapTarget(i);

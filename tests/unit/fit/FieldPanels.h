@@ -9,12 +9,12 @@
 // Panels as the field has them, each as the affine map from a place on the
 // calibration area (fractions) to what the panel reads there (its raw
 // units, 0 to `max`).
-struct PanelModel {
+struct FieldPanel {
     std::string name;
     TransformationMatrix reads;
 };
 
-inline std::vector<PanelModel> PanelModels(double max) {
+inline std::vector<FieldPanel> FieldPanels(double max) {
     const double r = max + 1;
     return {
         {"straight", {{r, 0, 0, 0, r, 0, 0, 0, 1}}},
@@ -31,7 +31,7 @@ inline std::vector<PanelModel> PanelModels(double max) {
 }
 
 // The panel's reading at a place, as the panel reports it: whole units.
-inline PlanePoint WholeReading(const PanelModel &panel, const PlanePoint &place) {
+inline PlanePoint WholeReading(const FieldPanel &panel, const PlanePoint &place) {
     const PlanePoint exact = Apply(panel.reads, place);
     return {std::floor(exact.x), std::floor(exact.y)};
 }

@@ -1,5 +1,5 @@
 #include "fit/MisplacedTouches.h"
-#include "PanelModels.h"
+#include "FieldPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ constexpr double Width = 1024, Height = 768;
 struct Touched {
     PlanePoint readings[MapTargetCount];
 };
-Touched Touch(const PanelModel &panel, const PlanePoint (&off)[MapTargetCount]) {
+Touched Touch(const FieldPanel &panel, const PlanePoint (&off)[MapTargetCount]) {
     Touched touched;
     for (int i = 0; i < MapTargetCount; ++i) {
         const PlanePoint target = MapTarget(i);
@@ -25,7 +25,7 @@ Touched Touch(const PanelModel &panel, const PlanePoint (&off)[MapTargetCount]) 
 }
 
 // Where the fitted map puts a touch at `place`, in pixels from it.
-double Error(const PanelModel &panel, const TransformationMatrix &map, PlanePoint place) {
+double Error(const FieldPanel &panel, const TransformationMatrix &map, PlanePoint place) {
     const PlanePoint at = Apply(map, Apply(panel.reads, place));
     return std::hypot((at.x - place.x) * Width, (at.y - place.y) * Height);
 }
@@ -34,7 +34,7 @@ double Error(const PanelModel &panel, const TransformationMatrix &map, PlanePoin
 // and every place of the area lands within a pixel.
 TEST(MisplacedTouchesTest, FitsEveryPanelTouchedOnItsTargets) {
     for (double max : {1023.0, 4095.0})
-        for (const PanelModel &panel : PanelModels(max)) {
+        for (const FieldPanel &panel : FieldPanels(max)) {
             const PlanePoint none[MapTargetCount] = {};
             const TouchesFit fit = FitTouches(Touch(panel, none).readings, Width, Height);
             ASSERT_EQ(fit.kind, TouchesFit::Fitted) << panel.name << " of " << max;
@@ -53,7 +53,7 @@ const PlanePoint Directions[8] = {{1, 0},  {0.7071, 0.7071},   {0, 1},  {-0.7071
 // every target: that target, and that one alone, is to be touched again.
 TEST(MisplacedTouchesTest, TellsApartTheOneTouchThatMissed) {
     for (double max : {1023.0, 4095.0})
-        for (const PanelModel &panel : PanelModels(max))
+        for (const FieldPanel &panel : FieldPanels(max))
             for (double distance : {8.0, 20.0, 40.0})
                 for (const PlanePoint &direction : Directions)
                     for (int wrong = 0; wrong < MapTargetCount; ++wrong) {
@@ -73,7 +73,7 @@ TEST(MisplacedTouchesTest, TellsApartTheOneTouchThatMissed) {
 // its third alone there, which nothing checks, and every target is touched
 // again. Never is the calibration taken as it stands.
 TEST(MisplacedTouchesTest, NeverTakesTwoTouchesThatMissed) {
-    const PanelModel panel = PanelModels(4095)[1];
+    const FieldPanel panel = FieldPanels(4095)[1];
     for (int first = 0; first < MapTargetCount; ++first)
         for (int second = first + 1; second < MapTargetCount; ++second)
             for (double distance : {20.0, 40.0})
@@ -95,7 +95,7 @@ TEST(MisplacedTouchesTest, NeverTakesTwoTouchesThatMissed) {
 
 // A touch a little off, as fingers are, is no miss: the map takes it in.
 TEST(MisplacedTouchesTest, TakesTouchesAsFingersMakeThem) {
-    const PanelModel panel = PanelModels(4095)[2];
+    const FieldPanel panel = FieldPanels(4095)[2];
     const PlanePoint off[MapTargetCount] = {{2, -1}, {-1.5, 2}, {1, 1}, {-2, -1}, {0, 2.5}, {2, 0}};
     const TouchesFit fit = FitTouches(Touch(panel, off).readings, Width, Height);
     ASSERT_EQ(fit.kind, TouchesFit::Fitted);
