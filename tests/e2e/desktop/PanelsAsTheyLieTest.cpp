@@ -109,19 +109,23 @@ TEST_P(PanelsAsTheyLieTest, OneZelcalLandsEveryTouchAndARestartKeepsIt) {
     TouchTheCrosses();
     const std::string line = KeptLine();
     const std::string axes = c.axes;
+    EXPECT_EQ(line.rfind("each touch landed within ", 0), 0u) << Said();
     if (!axes.empty()) {
-        EXPECT_EQ(line.rfind(axes + ", and the new calibration puts that right; each touch landed "
-                                    "within ",
-                             0),
-                  0u)
-            << Said();
+        EXPECT_NE(line.find("; " + axes + "; "), std::string::npos) << Said();
     } else {
-        EXPECT_EQ(line.rfind("each touch landed within ", 0), 0u) << Said();
+        EXPECT_EQ(line.find("the touch panel"), std::string::npos) << Said();
     }
-    EXPECT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, "The new calibration is kept", line),
-                              "panel-" + std::to_string(c.max) + "-kept"))
+    // On the screen, the same in sentences, without the figures.
+    std::string reason = axes.empty() ? "" : axes + ". The new calibration puts that right. ";
+    if (!reason.empty())
+        reason[0] = 'T';
+    reason += "Touches now land where you touch.";
+    EXPECT_TRUE(WaitForScreen(
+        dpy,
+        ExpectedEnding(dpy, Whole, {"The new calibration is kept", reason.c_str(), "", nullptr}),
+        "panel-" + std::to_string(c.max) + "-kept"))
         << Said();
-    const auto [rx, ry] = RawOf(truth, 512, 384, Whole, c.max, c.max);
+    const auto [rx, ry] = RawOf(truth, 40, 740, Whole, c.max, c.max);
     Tap(*panel, rx, ry);
     EXPECT_EQ(End().status, 0) << Said();
     // Each touch was zelcal's screens', the last of the targets' too,
