@@ -23,11 +23,10 @@ namespace {
 // Xft keeps the fonts a program closed, for it to open them again, until
 // the display is closed: zelcal exits with its display open. Told to keep
 // none, it frees each as it closes, and nothing of a screen outlives it.
+// Told each time: a display closed and another opened may have the same
+// address, and one not told keeps its fonts to free as it closes, through
+// the render extension's record of a display that is going.
 void KeepNoClosedFonts(Display *d) {
-    static Display *told = nullptr;
-    if (told == d)
-        return;
-    told = d;
     FcPattern *defaults = FcPatternCreate();
     XftDefaultSubstitute(d, 0, defaults);
     FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);

@@ -26,11 +26,14 @@ struct Touches {
 
     // Whether every touch of `used` is held to its place by the others:
     // left out, the rest still fix a map. A touch alone on its row of
-    // targets is not, and its error would pass for agreement.
+    // targets is not, and its error would pass for agreement. Told by where
+    // the targets are, not by where the touches went: two touches off a
+    // row lie off its line, and would seem to fix what the row cannot.
     bool EachHeld(unsigned used) const {
         TransformationMatrix map;
         for (int i = 0; i < MapTargetCount; ++i)
-            if ((used & (1u << i)) && !Fit(used & ~(1u << i), map))
+            if ((used & (1u << i)) &&
+                !FitAffine(targets, targets, MapTargetCount, used & ~(1u << i), map))
                 return false;
         return true;
     }
@@ -45,7 +48,8 @@ int Count(unsigned bits) {
 
 } // namespace
 
-TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width, double height) {
+TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width, double height,
+                      unsigned touchedAlike) {
     Touches touches{readings, {}, width, height};
     for (int i = 0; i < MapTargetCount; ++i)
         touches.targets[i] = MapTarget(i);
@@ -72,7 +76,7 @@ TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width
         double best = AgreedBound;
         unsigned found = 0;
         for (unsigned out = 1; out <= All; ++out) {
-            if (Count(out) != leftOut)
+            if (Count(out) != leftOut || (out & touchedAlike))
                 continue;
             TransformationMatrix rest;
             if (!touches.EachHeld(All & ~out) || !touches.Fit(All & ~out, rest))
@@ -96,4 +100,24 @@ TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width
         }
     }
     return fit;
+}
+
+unsigned TouchedAlike(const PlanePoint (&earlier)[MapTargetCount],
+                      const PlanePoint (&readings)[MapTargetCount], unsigned retouched,
+                      double width, double height) {
+    PlanePoint targets[MapTargetCount];
+    for (int i = 0; i < MapTargetCount; ++i)
+        targets[i] = MapTarget(i);
+    TransformationMatrix map;
+    if (!FitAffine(readings, targets, MapTargetCount, All, map))
+        return 0;
+    unsigned alike = 0;
+    for (int i = 0; i < MapTargetCount; ++i) {
+        if (!(retouched & (1u << i)))
+            continue;
+        const PlanePoint before = Apply(map, earlier[i]), now = Apply(map, readings[i]);
+        if (Length((now.x - before.x) * width, (now.y - before.y) * height) <= MisplacedBound)
+            alike |= 1u << i;
+    }
+    return alike;
 }

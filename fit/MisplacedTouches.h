@@ -28,5 +28,17 @@ struct TouchesFit {
 };
 
 // `readings[i]` is the panel's reading of the touch on target i, in any
-// units the panel reports in (raw, or normalised).
-TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width, double height);
+// units the panel reports in (raw, or normalised). The targets of
+// `touchedAlike` (bit i for target i) were touched again and landed where
+// they had (see TouchedAlike): none of them is told apart as misplaced, as
+// the touches that outvoted them must hold the miss.
+TouchesFit FitTouches(const PlanePoint (&readings)[MapTargetCount], double width, double height,
+                      unsigned touchedAlike = 0);
+
+// Which targets of `retouched` were touched again where they had been
+// touched before: `earlier[i]` and `readings[i]` within MisplacedBound
+// pixels of each other, as the map fitted to every reading now measures
+// pixels. None where the readings fix no map.
+unsigned TouchedAlike(const PlanePoint (&earlier)[MapTargetCount],
+                      const PlanePoint (&readings)[MapTargetCount], unsigned retouched,
+                      double width, double height);

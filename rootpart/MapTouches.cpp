@@ -64,8 +64,13 @@ bool NextTouch(RawTouch &touch) {
 // turn: what the fit gives is where the touches belong on the area seen,
 // and zelcal-apply turns the panel first (see ComposedMatrix).
 bool Fit() {
-    const TouchesFit fit =
-        FitTouches(session.readings, session.place.area.width, session.place.area.height);
+    const double width = session.place.area.width, height = session.place.area.height;
+    // A touch asked for again that came where it had been was no miss: the
+    // misplaced ones are among the others.
+    session.touchedAlike |=
+        TouchedAlike(session.earlier, session.readings, session.retouched, width, height);
+    session.retouched = 0;
+    const TouchesFit fit = FitTouches(session.readings, width, height, session.touchedAlike);
     MapNumbers map{};
     if (fit.kind == TouchesFit::Fitted) {
         map = NumbersOf(Multiply(fit.map, Inverse(OrientationMatrix(session.place.rotation))));
@@ -89,6 +94,9 @@ bool Fit() {
         return false;
     }
     const bool some = fit.kind == TouchesFit::Again;
+    // Every target again: each touch is a new one.
+    if (!some)
+        session.touchedAlike = 0;
     session.toTouch = some ? fit.again : AllTargets;
     session.round = some ? "again" : "all";
     Answer("ok %s %d", session.round, First(session.toTouch));
@@ -115,11 +123,16 @@ bool TakeTouch() {
         session.toTouch = AllTargets;
         session.rounds = 0;
         session.round = "next";
+        session.retouched = session.touchedAlike = 0;
     }
     RawTouch touch;
     if (!NextTouch(touch))
         return false;
     const int target = First(session.toTouch);
+    if (std::strcmp(session.round, "again") == 0) {
+        session.earlier[target] = session.readings[target];
+        session.retouched |= 1u << target;
+    }
     session.readings[target] = Normalised(touch);
     session.toTouch &= ~(1u << target);
     if (session.toTouch) {

@@ -46,11 +46,16 @@ struct Session {
     // A calibration of the whole map: the readings of the touches on its
     // targets, which of them are yet to be touched (bit i for target i),
     // how many times some were touched again, and the map fitted, in the
-    // area's normalised coordinates after the monitor's turn.
+    // area's normalised coordinates after the monitor's turn. Of the
+    // targets touched again as misplaced: their readings before, and those
+    // whose touch came again where it had been, which the others outvoted.
     PlanePoint readings[MapTargetCount];
     unsigned toTouch;
     int rounds;
     const char *round; // "next", "again" (misplaced touches), "all" (every target again)
+    PlanePoint earlier[MapTargetCount];
+    unsigned retouched;
+    unsigned touchedAlike;
     bool fitted;
     MapNumbers map;
 

@@ -19,6 +19,9 @@ enum class Stopped { No, Key, TimeRanOut };
 
 // How often the countdown's bar is drawn anew.
 constexpr long BarStepMs = 100;
+// How long the last touch's click may take to reach the screen's window
+// after the root part read it from the panel.
+constexpr long LastClickMs = 1000;
 
 // Asks for the next touch; the run ends where the root part has gone.
 void AskForTouch() {
@@ -71,6 +74,28 @@ void StopTouching(MapScreen &screen, Stopped why) {
                   MapTouchSeconds);
 }
 
+// The root part reads each touch from the panel itself, often before the
+// X server has delivered its press to the screen's window: closed then, the
+// press would go to the window under it, a click on the desktop. So the
+// screen stays until its window has had as many releases as touches were
+// taken, for a second at most (a panel whose touches reach no window).
+void WaitForTheClicks(MapScreen &screen, int touches, int &releases) {
+    const long end = MonotonicMs() + LastClickMs;
+    while (releases < touches) {
+        while (XPending(run.d) && releases < touches) {
+            XEvent e;
+            XNextEvent(run.d, &e);
+            releases += e.type == ButtonRelease && e.xbutton.window == screen.w;
+        }
+        const long left = end - MonotonicMs();
+        if (releases >= touches || left <= 0)
+            return;
+        pollfd fd{ConnectionNumber(run.d), POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return;
+    }
+}
+
 } // namespace
 
 bool CalibrateWholeMap(MapNumbers &fitted) {
@@ -80,6 +105,8 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
     constexpr long Total = 1000L * MapTouchSeconds;
     long end = MonotonicMs() + Total;
     int shown = MapTouchSeconds;
+    // The touches the root part took, and the releases the window had.
+    int touches = 0, releases = 0;
     DrawMapTarget(screen, target, why, Total, Total);
     AskForTouch();
     for (;;) {
@@ -89,6 +116,7 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
             XNextEvent(run.d, &e);
             if (e.type == Expose && e.xexpose.count == 0)
                 DrawMapTarget(screen, target, why, end - MonotonicMs(), Total);
+            releases += e.type == ButtonRelease && e.xbutton.window == screen.w;
             if (e.type == KeyPress) {
                 KeySym key;
                 char text[10];
@@ -126,6 +154,7 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
                           "last confirmed comes back");
         }
         if (Fitted(answer, fitted)) {
+            WaitForTheClicks(screen, touches + 1, releases);
             CloseMapScreen(screen);
             return true;
         }
@@ -143,6 +172,7 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
                           refused);
             return false;
         }
+        ++touches;
         end = MonotonicMs() + Total;
         shown = MapTouchSeconds;
         DrawMapTarget(screen, target, why, Total, Total);

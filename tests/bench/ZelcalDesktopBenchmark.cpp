@@ -3,9 +3,12 @@
 // at once, so the time is zelcal's, pkexec's and polkit's own), and from the
 // calibration's last touch to the check's cross on the screen; how far
 // from the finger the touches land once the new calibration is kept; and
-// how many times polkit asked for the password. Run it
-// with --gtest_repeat=N for N rounds: each starts its server afresh. The
-// screen is read back every few milliseconds, which bounds the resolution.
+// how many times polkit asked for the password. On X, zelcal calibrates the
+// whole map, as it does unless a program is named: its last touch is the
+// sixth target's; on Xwayland, the program's two crosses, as the Wayland
+// tests' fixture names it. Run it with --gtest_repeat=N for N rounds: each
+// starts its server afresh. The screen is read back every few milliseconds,
+// which bounds the resolution.
 
 #include "e2e/desktop/ZelcalOnX.h"
 
@@ -30,7 +33,7 @@ struct StackFigures {
     int worstKept = -1;
     int passwords = 0; // the most polkit asked for in a round
 };
-StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1, 0};
+StackFigures onX{"X.Org, libinput (10-bit panel, the whole map)", {}, {}, -1, 0};
 StackFigures onSway{
     "sway, Xwayland, udev rule and sway's matrix (12-bit panel, zelcals)", {}, {}, -1, 0};
 StackFigures onCage{
@@ -57,11 +60,11 @@ TEST_F(ZelcalOnXBenchmark, OneCalibration) {
         return;
     const Clock::time_point start = Clock::now();
     Start(ZelcalUsers().adminPassword);
-    ASSERT_TRUE(WaitForScreen(dpy, ExpectedCalibrationScreen(dpy, PROFILE_10BIT, Whole, 0),
-                              "bench-first-cross"))
-        << Said();
+    WaitForMapScreen();
+    if (HasFatalFailure())
+        return;
     const double toFirstCross = Ms(Clock::now() - start);
-    CalibrateAndWaitForCheck(PROFILE_10BIT);
+    CalibrateMapAndWaitForCheck();
     if (HasFatalFailure())
         return;
     const double toCheck = Ms(Clock::now() - lastTouch);
@@ -70,8 +73,7 @@ TEST_F(ZelcalOnXBenchmark, OneCalibration) {
     onX.passwords = std::max(onX.passwords, PasswordPrompts(zelcal));
     onX.toFirstCross.push_back(toFirstCross);
     onX.toCheck.push_back(toCheck);
-    onX.worstKept =
-        std::max(onX.worstKept, KernelFixture::WorstLanding(*panel, range, Whole, "kept"));
+    onX.worstKept = std::max(onX.worstKept, WorstLandingOnGrid(*panel, truth, Whole, "kept"));
 }
 
 class ZelcalOnWaylandBenchmark : public ZelcalOnSway {

@@ -39,7 +39,7 @@ TEST_P(KeptAcrossRestartTest, TheKeptConfigurationUndoesLibinputsOwnMatrix) {
     const std::string conf = SandboxPath("xorg.conf.d") + "/99-" + kind->programName + ".conf";
     ASSERT_TRUE(Exists(conf)) << Said();
     EXPECT_LE(WorstLandingOnGrid(*panel, truth, Whole, "kept"), CalibratedBound);
-    Restart();
+    RestartWithKeptConfiguration();
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLandingOnGrid(*panel, truth, Whole, "after a restart"), CalibratedBound)

@@ -176,9 +176,9 @@ class ZelcalOnX : public KernelFixture {
             const auto [rx, ry] =
                 RawOf(truth, x + dx, y + dy, Whole, panel->model.maxX, panel->model.maxY);
             Tap(*panel, rx, ry);
+            lastTouch = std::chrono::steady_clock::now();
         });
         mapScreen = None;
-        lastTouch = std::chrono::steady_clock::now();
     }
 
     // The same, then the check and its first cross waited for.
@@ -242,5 +242,7 @@ class ZelcalOnX : public KernelFixture {
     const PanelProfile *kind = &PROFILE_WHOLE_MAP;
     Window mapScreen = None; // the calibration of the whole map, while it shows
     int touches = 0;         // of the calibration of the whole map
-    std::chrono::steady_clock::time_point lastTouch; // the calibration's second
+    // The calibration's last touch: the program's second, or the whole map's
+    // last, as the finger lifted.
+    std::chrono::steady_clock::time_point lastTouch;
 };

@@ -87,7 +87,7 @@ TEST_F(KeptCalibrationTest, TheReadmesWayByHandShowsTheCheckAndKeeps) {
         << out;
     EXPECT_TRUE(Exists(Conf("zelcalpu")));
     EXPECT_LE(WorstLanding(*panel, Worn, Whole, "kept"), CalibratedBound);
-    Restart();
+    RestartWithKeptConfiguration();
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLanding(*panel, Worn, Whole, "after a restart"), CalibratedBound);
@@ -186,7 +186,7 @@ TEST_F(KeptCalibrationTest, AnAdministratorsCalibrationIsAdoptedWithoutACheck) {
     AttachDevice(id);
     ASSERT_TRUE(KeptUp({"zelcalpu"}, panel->model.name));
     EXPECT_LE(WorstLanding(*panel, Worn, Whole, "the watcher's"), CalibratedBound);
-    Restart();
+    RestartWithKeptConfiguration();
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLanding(*panel, Worn, Whole, "after a restart"), CalibratedBound);
@@ -222,7 +222,7 @@ TEST_F(KeptCalibrationTest, OnePanelKeepsOneCalibration) {
     EXPECT_FALSE(Exists(Conf("zelcals")));
     EXPECT_FALSE(Exists(SandboxPath("state") + "/zelcals.confirmed"));
     EXPECT_LE(WorstLanding(*panel, worn, Whole, "kept"), CalibratedBound);
-    Restart();
+    RestartWithKeptConfiguration();
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLanding(*panel, worn, Whole, "after a restart"), CalibratedBound);
@@ -263,7 +263,7 @@ TEST_F(KeptCalibrationTest, AWholeMapIsKeptWhereEveryCalibrationIs) {
     ASSERT_TRUE(KeptUp({"zelcal"}, panel->model.name));
     EXPECT_LE(WorstLandingOnGrid(*panel, swapped, Whole, "the watcher's"), CalibratedBound);
     EXPECT_EQ(Stop().status, 0);
-    Restart();
+    RestartWithKeptConfiguration();
     if (HasFatalFailure())
         return;
     EXPECT_LE(WorstLandingOnGrid(*panel, swapped, Whole, "after a restart"), CalibratedBound);

@@ -54,7 +54,7 @@ void KernelFixture::UseKernelServer(KernelServerSetup setup) {
         }
 }
 
-void KernelFixture::Restart() {
+void KernelFixture::RestartWithKeptConfiguration() {
     std::string classes;
     for (const std::string &name : DirectoryEntries(SandboxPath("xorg.conf.d")))
         classes += ReadWholeFile(SandboxPath("xorg.conf.d") + "/" + name);

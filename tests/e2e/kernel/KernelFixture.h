@@ -61,10 +61,10 @@ class KernelFixture : public RealPanelFixture {
 
     // Starts the server with the touchscreens plugged so far.
     void UseKernelServer(KernelServerSetup setup);
-
-    // The server started again, reading every file in the configuration
-    // folder, in order, as the X server reads xorg.conf.d.
-    void Restart();
+    // The server started again, the devices added as they come, reading
+    // every file a kept calibration wrote to the configuration folder, in
+    // order, as the X server reads xorg.conf.d.
+    void RestartWithKeptConfiguration();
 
     // Waits until the server has the device of that name enabled and
     // attached, and returns its id; -1 if it never came.

@@ -93,6 +93,91 @@ TEST(MisplacedTouchesTest, NeverTakesTwoTouchesThatMissed) {
                 }
 }
 
+// The user at the calibration, as the root part takes the touches: the
+// targets asked for again touched on their centres, those that came where
+// they had been told apart as outvoted, not missed, until the touches agree.
+// Which targets were touched again, of the rounds it took (at most `most`).
+struct Rounds {
+    TouchesFit fit;
+    unsigned touchedAgain = 0;
+    int rounds = 0;
+};
+Rounds TouchAgainUntilFitted(const FieldPanel &panel, const PlanePoint (&off)[MapTargetCount],
+                             int most) {
+    Touched touched = Touch(panel, off);
+    Rounds r;
+    unsigned alike = 0;
+    for (;;) {
+        r.fit = FitTouches(touched.readings, Width, Height, alike);
+        if (r.fit.kind == TouchesFit::Fitted || r.rounds == most)
+            return r;
+        ++r.rounds;
+        const unsigned again = r.fit.kind == TouchesFit::Again ? r.fit.again : 0x3f;
+        const PlanePoint none[MapTargetCount] = {};
+        const Touched onTheCrosses = Touch(panel, none);
+        PlanePoint earlier[MapTargetCount];
+        for (int i = 0; i < MapTargetCount; ++i) {
+            earlier[i] = touched.readings[i];
+            if (again & (1u << i))
+                touched.readings[i] = onTheCrosses.readings[i];
+        }
+        r.touchedAgain |= again;
+        alike = r.fit.kind == TouchesFit::Again
+                    ? alike | TouchedAlike(earlier, touched.readings, again, Width, Height)
+                    : 0;
+    }
+}
+
+// Two touches 20 or 40 px off, any two targets, each in any of eight
+// directions, on every panel of the field (10- and 12-bit): within the four rounds the root
+// part allows, both are touched again, where the first guess took touches
+// that came where they had been for misses too, and the map lands every
+// place within a pixel and a half.
+TEST(MisplacedTouchesTest, TwoTouchesThatMissedAreTouchedAgainWhicheverWayTheyWent) {
+    for (double max : {1023.0, 4095.0})
+        for (const FieldPanel &panel : FieldPanels(max))
+            for (int first = 0; first < MapTargetCount; ++first)
+                for (int second = first + 1; second < MapTargetCount; ++second)
+                    for (double distance : {20.0, 40.0})
+                        for (const PlanePoint &one : Directions)
+                            for (const PlanePoint &other : Directions) {
+                                PlanePoint off[MapTargetCount] = {};
+                                off[first] = {one.x * distance, one.y * distance};
+                                off[second] = {other.x * distance, other.y * distance};
+                                const Rounds r = TouchAgainUntilFitted(panel, off, 4);
+                                const std::string what = panel.name + ": targets " +
+                                                         std::to_string(first) + " and " +
+                                                         std::to_string(second) + ", " +
+                                                         std::to_string(distance) + " px";
+                                ASSERT_EQ(r.fit.kind, TouchesFit::Fitted) << what;
+                                const unsigned missed = (1u << first) | (1u << second);
+                                EXPECT_EQ(r.touchedAgain & missed, missed) << what;
+                                for (double x = 0; x <= 1; x += 0.25)
+                                    for (double y = 0; y <= 1; y += 0.25)
+                                        EXPECT_LT(Error(panel, r.fit.map, {x, y}), 1.5) << what;
+                            }
+}
+
+// A target touched again is alike where it came within MisplacedBound
+// pixels of its first touch, however the panel lies: pixels are measured
+// through the map the touches fit.
+TEST(MisplacedTouchesTest, TellsATouchThatCameWhereItHadBeen) {
+    for (const FieldPanel &panel : FieldPanels(4095)) {
+        const PlanePoint none[MapTargetCount] = {};
+        const Touched now = Touch(panel, none);
+        const PlanePoint before[MapTargetCount] = {{5, 0},  {0, -5.5}, {7, 0},
+                                                   {-4, 4}, {0, 12},   {3, 3}};
+        const Touched earlier = Touch(panel, before);
+        // Target 5 was not touched again: its earlier touch is no matter.
+        EXPECT_EQ(TouchedAlike(earlier.readings, now.readings, 0x1f, Width, Height), 0x0bu)
+            << panel.name;
+    }
+    PlanePoint line[MapTargetCount];
+    for (int i = 0; i < MapTargetCount; ++i)
+        line[i] = {100.0 * i, 100.0 * i};
+    EXPECT_EQ(TouchedAlike(line, line, 0x3f, Width, Height), 0u);
+}
+
 // A touch a little off, as fingers are, is no miss: the map takes it in.
 TEST(MisplacedTouchesTest, TakesTouchesAsFingersMakeThem) {
     const FieldPanel panel = FieldPanels(4095)[2];
