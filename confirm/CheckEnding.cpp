@@ -6,6 +6,7 @@
 #include "PrintedConfiguration.h"
 #include "RecordedCalibration.h"
 #include "state/StateFolder.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <climits>
@@ -42,7 +43,7 @@ bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCali
         char back[2048];
         PutPreviousBack(d, options, c.pending, back, sizeof back);
         std::snprintf(said, size,
-                      "could not keep it in %s: %s; put the previous calibration back%s%s", kept,
+                      _("could not keep it in %s: %s; put the previous calibration back%s%s"), kept,
                       std::strerror(error), back[0] ? ": " : "", back);
         return false;
     }
@@ -50,7 +51,7 @@ bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCali
     // last word after a restart.
     char others[2048];
     TakeOthersOutOfEffect(*options.profile, c.pending.stack, others, sizeof others);
-    std::snprintf(said, size, "wrote %s%s%s", kept, others[0] ? "; " : "", others);
+    std::snprintf(said, size, _("wrote %s%s%s"), kept, others[0] ? "; " : "", others);
     return true;
 }
 
@@ -64,6 +65,6 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCa
         CompositorOverride(*c.plan.panel, c.plan.matrix, override, sizeof override);
     char back[2048];
     PutPreviousBack(d, options, c.pending, back, sizeof back);
-    std::snprintf(said, size, "put the previous calibration back: %s%s%s%s%s", why,
+    std::snprintf(said, size, _("put the previous calibration back: %s%s%s%s%s"), why,
                   override[0] ? "; " : "", override, back[0] ? "; " : "", back);
 }
