@@ -5,6 +5,7 @@
 #include "UdevApplication.h"
 #include "job/Messages.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,10 +23,10 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
         if (unlink(rule.text) == 0)
             removed = true;
         else if (errno != ENOENT)
-            Fail("cannot remove %s: %s", rule.text, std::strerror(errno));
+            Fail(_("cannot remove %s: %s"), rule.text, std::strerror(errno));
     }
     if (!removed) {
-        std::printf("%s: there is no %s to remove\n", Me, path.text);
+        std::printf(_("%s: there is no %s to remove\n"), Me, path.text);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
     }
@@ -37,22 +38,22 @@ void RemoveUdevRule(const ApplyOptions &options, bool standardOutputOpen) {
     const KernelPanel *panel = ChosenKernelPanel(list, options.device, byPort, problem);
     if (panel) {
         char done[PATH_MAX + 16];
-        std::snprintf(done, sizeof done, "removed %s", path.text);
+        std::snprintf(done, sizeof done, _("removed %s"), path.text);
         RuleEffect effect = AddPanelAgain(*panel, "");
         // Another rule's matrix, where one gives it, is no rule of ours.
         if (effect.kind == RuleEffect::Other)
-            std::printf("%s: %s for '%s' (%s) and had it added again: libinput now has the "
-                        "matrix \"%s\" that another rule gives it\n",
+            std::printf(_("%s: %s for '%s' (%s) and had it added again: libinput now has the "
+                          "matrix \"%s\" that another rule gives it\n"),
                         Me, done, PrintableText(panel->name).text, panel->node,
                         PrintableText(effect.found).text);
         else if (effect.kind == RuleEffect::Later)
-            std::printf("%s: %s; '%s' (%s) keeps its matrix until it is next added: at the next "
-                        "plug or boot\n",
+            std::printf(_("%s: %s; '%s' (%s) keeps its matrix until it is next added: at the next "
+                          "plug or boot\n"),
                         Me, done, PrintableText(panel->name).text, panel->node);
         else
             SayRuleEffect(*panel, done, effect);
     } else {
-        std::printf("%s: removed %s; no panel is here to take it now\n", Me, path.text);
+        std::printf(_("%s: removed %s; no panel is here to take it now\n"), Me, path.text);
     }
     FreeKernelPanels(list);
     FinishStandardOutput(standardOutputOpen);
