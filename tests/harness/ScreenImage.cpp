@@ -7,8 +7,6 @@
 #include <functional>
 #include <png.h>
 
-namespace {
-
 ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     ScreenImage image;
     XImage *x = XGetImage(dpy, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -23,6 +21,8 @@ ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     XDestroyImage(x);
     return image;
 }
+
+namespace {
 
 // The screen's size as the server has it now: Xlib's own record of it
 // stays as it was when the connection opened, whatever xrandr did since.

@@ -17,6 +17,10 @@ struct ScreenImage {
 
 ScreenImage CaptureScreen(Display *dpy);
 
+// What `drawable` shows, `width` by `height` from its origin: a window, or
+// a pixmap a picture was drawn in; empty where it cannot be read.
+ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height);
+
 // What a window of the screen's size at its origin shows, read from the
 // window itself (Xwayland composes no screen to read); empty where the
 // window has gone.
