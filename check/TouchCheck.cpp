@@ -1,6 +1,7 @@
 #include "TouchCheck.h"
 
 #include "TouchSources.h"
+#include "drawing/CentredText.h"
 #include "drawing/CheckScreenText.h"
 #include "settings/MessageSettings.h"
 #include "text/Translation.h"
@@ -34,6 +35,8 @@ struct Check {
     int secondsLeft;
     long end; // when the countdown of the cross shown now ends
     TouchSources sources;
+    const char *notice; // shown until the panel has gone and come back
+    bool panelAway;
 };
 
 long MillisecondsNow() {
@@ -66,6 +69,13 @@ void Redraw(Check &c) {
                    c.setup.trial ? _("Touch the cross to test the calibration") : _(checkmessage),
                    countdown, c.target + 1, CheckTargetCount, c.end - MillisecondsNow(),
                    1000L * c.setup.seconds);
+    // Below it all, what the user is to do first (a replug asked for).
+    if (c.notice && c.text.font) {
+        const ScreenArea &a = c.setup.area;
+        const int line = c.text.font->ascent + c.text.font->descent;
+        DrawCentredText(c.d, &c.text.canvas, &c.text.canvas.ink, c.text.font, a.x + a.width / 2,
+                        a.width * 5 / 6, c.text.barTop + c.text.barHeight + line, c.notice);
+    }
     const Target &target = c.setup.targets[c.target];
     const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
     // The ring a touch must land in, then the cross over it.
@@ -141,10 +151,18 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
             }
         }
     } else if (cookie->evtype == XI_HierarchyChanged) {
-        if (PanelGoneIn(c.d, c.sources, *static_cast<const XIHierarchyEvent *>(cookie->data)) &&
-            !c.setup.replugExpected) {
+        const bool gone =
+            PanelGoneIn(c.d, c.sources, *static_cast<const XIHierarchyEvent *>(cookie->data));
+        if (gone && !c.setup.replugExpected) {
             outcome = {CheckOutcome::PanelGone, 0, 0, c.target};
             ended = 1;
+        }
+        // Plugged in again, as asked: the words have done their work.
+        if (gone) {
+            c.panelAway = true;
+        } else if (c.panelAway && c.notice) {
+            c.notice = nullptr;
+            Redraw(c);
         }
     }
     XFreeEventData(c.d, cookie);
@@ -154,7 +172,9 @@ int Outcome(Check &c, XEvent &event, CheckOutcome &outcome) {
 } // namespace
 
 CheckOutcome RunTouchCheck(Display *d, const CheckSetup &setup) {
-    Check c{d, setup, None, nullptr, {}, 0, 0, setup.seconds, 0, {setup.panel, {}, 0}};
+    Check c{
+        d,    setup, None, nullptr, {}, 0, 0, setup.seconds, 0, {setup.panel, {}, 0}, setup.notice,
+        false};
     int event, error;
     XQueryExtension(d, "XInputExtension", &c.xinput, &event, &error);
     int major = 2, minor = 2;

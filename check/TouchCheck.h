@@ -23,6 +23,10 @@ struct CheckSetup {
     // The user is to unplug the panel and plug it in again meanwhile (no
     // udev daemon adds it again for a new rule): its going is no end then.
     bool replugExpected = false;
+    // Words for the user below the crosses' count, in lines as wide as
+    // five sixths of the area (the replug asked for), until the panel has
+    // gone and come back; nullptr for none.
+    const char *notice = nullptr;
     // A test of the calibration in effect, which nothing follows: its
     // words say so, whatever the settings file says of the check.
     bool trial = false;

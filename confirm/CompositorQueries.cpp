@@ -1,6 +1,7 @@
 #include "CompositorQueries.h"
 
 #include "CompositorSettings.h"
+#include "SwaySession.h"
 #include "SystemProgramRun.h"
 #include "udev/PanelNow.h"
 
@@ -51,31 +52,11 @@ char configuration[1 << 18];
 } // namespace
 
 bool SwaysMatrix(const KernelPanel &panel, double (&matrix)[6]) {
-    const char *socket = std::getenv("SWAYSOCK");
-    char path[256];
-    if (!socket || !*socket || !SystemProgram("swaymsg", path, sizeof path))
+    SwayTouchInput input;
+    if (!SwaysTouchInput(panel.name, input) || !input.hasMatrix)
         return false;
-    const char *arguments[] = {"swaymsg", "-s", socket, "-r", "-t", "get_inputs", nullptr};
-    static char inputs[1 << 16];
-    if (!Output(path, arguments, inputs, sizeof inputs))
-        return false;
-    // Not a JSON reader: the device's name, as a value, and the first
-    // calibration matrix after it, within the same device's record.
-    char name[600];
-    std::snprintf(name, sizeof name, "\"name\": \"%s\"", panel.name);
-    const char *at = std::strstr(inputs, name);
-    if (!at)
-        return false;
-    const char *next = std::strstr(at + 1, "\"identifier\"");
-    const char *found = std::strstr(at, "\"calibration_matrix\"");
-    if (!found || (next && found > next))
-        return false;
-    const char *close = std::strchr(found, ']');
-    if (!close)
-        return false;
-    char list[512];
-    std::snprintf(list, sizeof list, "%.*s", static_cast<int>(close - found), found + 20);
-    return SixNumbers(list, matrix);
+    std::memcpy(matrix, input.matrix, sizeof matrix);
+    return true;
 }
 
 bool KWinObjectOfPanel(const KernelPanel &panel, char *object, std::size_t size) {

@@ -25,10 +25,9 @@ bool Again() {
     session.recorded = error == 0;
     if (!session.recorded)
         session.confirmed = FileBytes{};
+    // The touches' rounds start afresh at the first touch after "assume".
     session.written = FileBytes{};
     session.fitted = false;
-    session.rounds = 0;
-    session.toTouch = 0;
     Answer("ok");
     return true;
 }

@@ -69,11 +69,16 @@ int ReadDataFileBytes(const char *path, FileBytes &data) {
 }
 
 int RestoreDataFile(const char *path, const FileBytes &previous, const FileBytes &expected) {
+    // A file that holds the previous bytes already (the check wrote none,
+    // its writing refused) needs no write, and so no way to it that root
+    // alone may change: nothing is left to put back.
+    FileBytes now;
+    if (ReadDataFileBytes(path, now) == 0 && SameBytes(now, previous))
+        return 0;
     PathBuffer target, unsafe;
     if (int error = FollowLinksAsRoot(path, target, unsafe))
         return error;
     // Read first: never a write over a file the check did not see.
-    FileBytes now;
     if (int error = ReadTarget(target.text, now))
         return error;
     if (SameBytes(now, previous))

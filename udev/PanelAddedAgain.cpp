@@ -49,8 +49,8 @@ bool Announce(const KernelPanel &panel, const char *action) {
     return written;
 }
 
-// What udev's database gives the panel now, as libinput reads it when the
-// panel is added: the value of LIBINPUT_CALIBRATION_MATRIX, empty for none.
+} // namespace
+
 void MatrixInDatabase(const KernelPanel &panel, char *value, std::size_t size) {
     value[0] = '\0';
     udev *context = udev_new();
@@ -63,8 +63,6 @@ void MatrixInDatabase(const KernelPanel &panel, char *value, std::size_t size) {
     }
     udev_unref(context);
 }
-
-} // namespace
 
 RuleEffect AddPanelAgain(const KernelPanel &panel, const char *wanted) {
     RuleEffect effect{RuleEffect::Later, ""};

@@ -2,6 +2,8 @@
 
 #include "KernelPanels.h"
 
+#include <cstddef>
+
 // Making a rule take effect now: libinput reads the matrix only when a
 // device is added.
 
@@ -14,6 +16,10 @@ struct RuleEffect {
     } kind;
     char found[256];
 };
+
+// What udev's database gives the panel now, as libinput reads it when the
+// panel is added: the value of LIBINPUT_CALIBRATION_MATRIX, empty for none.
+void MatrixInDatabase(const KernelPanel &panel, char *value, std::size_t size);
 
 // Where a udev daemon runs: the rules read afresh, the panel removed and
 // added again, as a replug does, udev's work waited for, and the matrix udev

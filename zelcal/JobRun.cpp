@@ -1,5 +1,6 @@
 #include "JobRun.h"
 
+#include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "EndingWords.h"
 #include "MatrixGuard.h"
@@ -79,6 +80,14 @@ bool RestoreMatrix(ApplyProblem &problem) {
     }
     if (!kwinBack && title)
         title = NotAllBack;
+    // A matrix set in the compositor is set back too, once the files are.
+    char compositor[512];
+    if (!PutCompositorMatrixBack(compositor, sizeof compositor)) {
+        const std::size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, "; %s", compositor);
+        if (title)
+            title = NotAllBack;
+    }
     ReleaseMatrixGuard(run.guard);
     Say("%s", text);
     std::fflush(stderr);
@@ -102,6 +111,10 @@ bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
     char kwin[2048];
     const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
     ReleaseGuard(run.kwinGuard);
+    // sway's matrix too, before the ending: the files are back already.
+    char compositor[512];
+    if (!PutCompositorMatrixBack(compositor, sizeof compositor))
+        Stop(NotAllBack, "%s; %s", text, compositor);
     if (!plain.tryAgain || !run.d || !RestoreMatrix(problem) || !kwinBack) {
         run.plain = plain;
         Stop(Back, "%s", text);

@@ -1,6 +1,7 @@
 #include "KeepingCheck.h"
 
 #include "CalibrationRun.h"
+#include "CompositorMatrix.h"
 #include "EndingScreen.h"
 #include "MatrixGuard.h"
 #include "RootConversation.h"
@@ -96,6 +97,7 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     setup.seconds = options.apply.checkSeconds;
     setup.panel = run.options.udev ? -1 : run.panel.id;
     setup.replugExpected = replug;
+    setup.notice = replug ? _(ReplugWords) : nullptr;
     char kwin[2048];
     const bool kwinChanged = PutInKWin(calibration, kwin, sizeof kwin);
     // A guard of its own, made after the change, which it knows of: a zelcal
@@ -131,6 +133,7 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     // The panel's matrix is the kept calibration's now, whatever follows.
     run.matrixChanged = false;
     ReleaseMatrixGuard(run.guard);
+    KeepCompositorMatrix();
     const char *lay = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
     std::printf(_("%s: kept the new calibration: %s%s%s; %s%s%s\n"), Me, why, lay[0] ? "; " : "",
                 lay, said, kwin[0] ? "; " : "", kwin);

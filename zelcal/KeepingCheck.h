@@ -9,7 +9,8 @@
 // reported those touches there), and the watcher started with every session
 // where asked on X; else the previous calibration put back, with a
 // compositor's own matrix named where it replaced the rule's. `replug`: no
-// udev daemon takes the rule, and the user is to plug the panel in again.
-// Ends the run, unless a check that kept nothing offers to try again and
-// the user takes it: then it returns, the previous calibration back.
+// udev daemon takes the rule, and the user is to plug the panel in again,
+// as the check's screen says. Ends the run, unless a check that kept
+// nothing offers to try again and the user takes it: then it returns, the
+// previous calibration back.
 void Check(const ZelcalOptions &options, const Calibration &calibration, bool replug);

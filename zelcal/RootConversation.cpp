@@ -175,11 +175,3 @@ void Place() {
     char answer[256];
     Asked(step, answer, sizeof answer);
 }
-
-void SayReplug(const char *answer) {
-    if (std::strcmp(answer, "1") == 0)
-        std::printf(_("%s: no udev daemon runs to take the rule now: unplug the panel and plug it "
-                      "in again\n"),
-                    Me);
-    std::fflush(stdout);
-}

@@ -30,7 +30,3 @@ void Identify();
 // place: the monitor the panel is mapped onto, as the root part is to know
 // it for what it writes.
 void Place();
-
-// The user told to plug the panel in again, where a step's answer says no
-// udev daemon takes the rule now.
-void SayReplug(const char *answer);

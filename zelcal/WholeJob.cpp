@@ -1,17 +1,19 @@
 #include "WholeJob.h"
 
 #include "CalibrationRun.h"
+#include "CompositorMatrix.h"
 #include "KeepingCheck.h"
 #include "MatrixGuard.h"
 #include "RootConversation.h"
 #include "SessionLock.h"
+#include "TurnedOutputMapping.h"
 #include "WholeMapCalibration.h"
+#include "XwaylandMonitorRecord.h"
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
 #include "confirm/OneShotCheck.h"
 #include "job/Messages.h"
-#include "mapping/MappingRecord.h"
 #include "mapping/ServerSurvey.h"
 #include "text/DisplayNotOpened.h"
 #include "text/Translation.h"
@@ -94,6 +96,8 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         SetMatrixFor(ConfirmedCalibration());
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
+    RefuseAnUnmappedTurnedOutput();
+    NoteCompositorMatrix();
     char answer[4096];
     // Once more from here, with the same root part, where an ending's
     // touch asks to try again.
@@ -102,7 +106,8 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         assume.kind = StepKind::Assume;
         assume.matrixId = !run.options.udev && run.panel.hasMatrix ? run.panel.id : -1;
         std::memcpy(assume.matrix, run.panel.matrix, sizeof assume.matrix);
-        SayReplug(Asked(assume, answer, sizeof answer));
+        ReplugFor(Asked(assume, answer, sizeof answer), ConfirmedCalibration());
+        RecordMonitorOnXwayland();
         Step write{};
         write.kind = StepKind::Write;
         Calibration calibration;
@@ -126,21 +131,7 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         Step begin{};
         begin.kind = StepKind::Begin;
         begin.checkSeconds = options.apply.checkSeconds;
-        const char *begun = Asked(begin, answer, sizeof answer);
-        const bool replug = std::strcmp(begun, "1") == 0;
-        SayReplug(begun);
-        if (run.options.udev) {
-            // Where the panel is calibrated, for the calibration programs on
-            // Xwayland to calibrate there too.
-            ServerSurvey survey{};
-            SurveyRequest request;
-            request.program = run.profile->programName;
-            SurveyServer(run.d, request, survey);
-            if (MonitorToRecord(survey.layout, run.options, run.monitor.place))
-                WriteMonitorRecord(run.d, survey.monitorRecord, run.monitor.place.name);
-            FreeServerSurvey(survey);
-            XSync(run.d, False);
-        }
+        const bool replug = ReplugFor(Asked(begin, answer, sizeof answer), calibration);
         SetMatrixFor(calibration);
         Check(options, calibration, replug);
     }

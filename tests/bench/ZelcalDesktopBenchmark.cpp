@@ -1,8 +1,9 @@
 // How long zelcal keeps its user waiting, on each stack: from the command's
 // start to the first cross (polkit's password prompt answered by the typist
 // at once, so the time is zelcal's, pkexec's and polkit's own), and from the
-// calibration's last touch to the check's cross on the screen; and how far
-// from the finger the touches land once the new calibration is kept. Run it
+// calibration's last touch to the check's cross on the screen; how far
+// from the finger the touches land once the new calibration is kept; and
+// how many times polkit asked for the password. Run it
 // with --gtest_repeat=N for N rounds: each starts its server afresh. The
 // screen is read back every few milliseconds, which bounds the resolution.
 
@@ -13,6 +14,7 @@
 #include "e2e/desktop/ZelcalOnSway.h"
 #include "harness/CheckCrosses.h"
 #include "harness/MockedTouchscreen.h"
+#include "harness/TextOnScreen.h"
 #include "harness/TreeForEveryUser.h"
 
 #include <algorithm>
@@ -26,9 +28,13 @@ struct StackFigures {
     const char *stack;
     std::vector<double> toFirstCross, toCheck;
     int worstKept = -1;
+    int passwords = 0; // the most polkit asked for in a round
 };
-StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1};
-StackFigures onSway{"sway, Xwayland, udev rule (12-bit panel, zelcals)", {}, {}, -1};
+StackFigures onX{"X.Org, libinput (10-bit panel, zelcalpu)", {}, {}, -1, 0};
+StackFigures onSway{
+    "sway, Xwayland, udev rule and sway's matrix (12-bit panel, zelcals)", {}, {}, -1, 0};
+StackFigures onCage{
+    "cage, Xwayland, udev rule and a replug (12-bit panel, zelcals)", {}, {}, -1, 0};
 
 void Print(const StackFigures &f) {
     std::printf("%s, %zu rounds\n", f.stack, f.toCheck.size());
@@ -40,6 +46,7 @@ void Print(const StackFigures &f) {
     std::printf("  last touch to check's cross: median %7.1f ms, worst %7.1f ms\n",
                 Median(f.toCheck), *std::max_element(f.toCheck.begin(), f.toCheck.end()));
     std::printf("  worst touch error kept:      %d px\n", f.worstKept);
+    std::printf("  passwords asked, at most:    %d\n", f.passwords);
 }
 
 class ZelcalOnXBenchmark : public ZelcalOnX {};
@@ -60,47 +67,65 @@ TEST_F(ZelcalOnXBenchmark, OneCalibration) {
     const double toCheck = Ms(Clock::now() - lastTouch);
     TouchTheCrosses();
     ASSERT_EQ(End().status, 0) << Said();
+    onX.passwords = std::max(onX.passwords, PasswordPrompts(zelcal));
     onX.toFirstCross.push_back(toFirstCross);
     onX.toCheck.push_back(toCheck);
     onX.worstKept =
         std::max(onX.worstKept, KernelFixture::WorstLanding(*panel, range, Whole, "kept"));
 }
 
-class ZelcalOnSwayBenchmark : public ZelcalOnSway {};
+class ZelcalOnWaylandBenchmark : public ZelcalOnSway {
+  protected:
+    // One round on the compositor's Xwayland, once the session is there.
+    void OneCalibration(StackFigures &figures) {
+        const Clock::time_point start = Clock::now();
+        Start();
+        const Window program = CalibrationWindowOnXwayland();
+        ASSERT_NE(program, None) << Said();
+        ASSERT_TRUE(WaitForWindow(xw, program, ExpectedCalibrationScreen(xw, SwayProgram, area, 0),
+                                  "bench-wayland-first-cross"))
+            << Said();
+        const double toFirstCross = Ms(Clock::now() - start);
+        TouchCrossesOnXwayland(SwayProgram, area, Normal, SwayWorn, zelcal);
+        if (HasFatalFailure())
+            return;
+        const Clock::time_point lastTouch = Clock::now();
+        Window check = None;
+        ASSERT_TRUE(WaitFor([&] {
+            return (check = NewOverrideRedirectWindow(xw, {program, catcher})) != None ||
+                   !StillRunning(zelcal);
+        }));
+        ASSERT_NE(check, None) << Said();
+        ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
+        const double toCheck = Ms(Clock::now() - lastTouch);
+        // Where the check's screen asks for a replug (cage), the user's.
+        if (AsksForReplug(check).value_or(false)) {
+            Replug();
+            ASSERT_TRUE(WaitFor([&] { return RootPartReads(*panel); }));
+        }
+        TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
+        const auto end = WaitForEnd(zelcal);
+        ASSERT_TRUE(end && end->exited && end->status == 0) << Said();
+        figures.passwords = std::max(figures.passwords, PasswordPrompts(zelcal));
+        figures.toFirstCross.push_back(toFirstCross);
+        figures.toCheck.push_back(toCheck);
+        figures.worstKept =
+            std::max(figures.worstKept, WorstLanding(area, Normal, SwayWorn, "kept"));
+    }
+};
 
-TEST_F(ZelcalOnSwayBenchmark, OneCalibration) {
+TEST_F(ZelcalOnWaylandBenchmark, OneCalibrationOnSway) {
     Session();
     if (HasFatalFailure())
         return;
-    const Clock::time_point start = Clock::now();
-    zelcal = StartZelcalAsUser(sway.display, ZelcalUsers().adminPassword);
-    const Window program = CalibrationWindowOnXwayland();
-    ASSERT_NE(program, None) << Said();
-    ASSERT_TRUE(WaitForWindow(xw, program, ExpectedCalibrationScreen(xw, SwayProgram, area, 0),
-                              "bench-sway-first-cross"))
-        << Said();
-    const double toFirstCross = Ms(Clock::now() - start);
-    TouchCrossesOnXwayland(SwayProgram, area, Normal, SwayWorn, zelcal);
+    OneCalibration(onSway);
+}
+
+TEST_F(ZelcalOnWaylandBenchmark, OneCalibrationOnCage) {
+    CageSession();
     if (HasFatalFailure())
         return;
-    const Clock::time_point lastTouch = Clock::now();
-    Window check = None;
-    ASSERT_TRUE(WaitFor([&] {
-        return (check = NewOverrideRedirectWindow(xw, {program, catcher})) != None ||
-               !StillRunning(zelcal);
-    }));
-    ASSERT_NE(check, None) << Said();
-    ASSERT_TRUE(WaitForRedCross(xw, check)) << Said();
-    const double toCheck = Ms(Clock::now() - lastTouch);
-    // No udevd here: the replug it would make once the rule is in /run.
-    Replug();
-    TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
-    const auto end = WaitForEnd(zelcal);
-    ASSERT_TRUE(end && end->exited && end->status == 0) << Said();
-    Replug();
-    onSway.toFirstCross.push_back(toFirstCross);
-    onSway.toCheck.push_back(toCheck);
-    onSway.worstKept = std::max(onSway.worstKept, WorstLanding(area, Normal, SwayWorn, "kept"));
+    OneCalibration(onCage);
 }
 
 } // namespace
@@ -113,5 +138,6 @@ int main(int argc, char **argv) {
     std::printf("\nzelcal, from the menu's command to a kept calibration\n");
     Print(onX);
     Print(onSway);
+    Print(onCage);
     return status;
 }

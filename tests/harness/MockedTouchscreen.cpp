@@ -89,6 +89,12 @@ void ForEachTestbed(const std::function<void(UMockdevTestbed *)> &what) {
     setenv("UMOCKDEV_DIR", sessionRoot.c_str(), 1);
 }
 
+// What a program needs to see the devices of the testbed at `root`.
+std::vector<std::string> EnvironmentOf(const std::string &root) {
+    return {"UMOCKDEV_DIR=" + root,
+            std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
+}
+
 MockedDevice &KernelSideOf(const MockedTouchscreen &device) {
     return *kernelSide.at(device.number);
 }
@@ -291,8 +297,7 @@ std::string MockedInputRoot() {
 }
 
 std::vector<std::string> MockedInputEnvironment() {
-    return {"UMOCKDEV_DIR=" + MockedInputRoot(),
-            std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
+    return EnvironmentOf(MockedInputRoot());
 }
 
 std::string RootPartInputRoot() {
@@ -301,8 +306,7 @@ std::string RootPartInputRoot() {
 }
 
 std::vector<std::string> RootPartInputEnvironment() {
-    return {"UMOCKDEV_DIR=" + RootPartInputRoot(),
-            std::string("LD_PRELOAD=") + Preload + ":" + ZELCAL_MOCKED_DEVICE_NUMBER};
+    return EnvironmentOf(RootPartInputRoot());
 }
 
 void AsTheRootPart(const std::function<void()> &what) {
@@ -427,4 +431,10 @@ void LoseRootPartsEvents(MockedTouchscreen &device, const std::function<void()> 
     std::lock_guard<std::mutex> hold(kernel.lock);
     kernel.dropping = false;
     LoseRootPartsUnread(kernel);
+}
+
+bool RootPartReads(const MockedTouchscreen &device) {
+    MockedDevice &kernel = KernelSideOf(device);
+    std::lock_guard<std::mutex> held(kernel.lock);
+    return RootPartsNodeHeld(kernel);
 }

@@ -108,6 +108,10 @@ void FingerDown(MockedTouchscreen &device, int x, int y, int slot = 0);
 void FingerMove(MockedTouchscreen &device, int x, int y, int slot = 0);
 void FingerUp(MockedTouchscreen &device, int slot = 0);
 
+// Whether the root part's node of the device is open now: a touch made
+// since is one the root part reads.
+bool RootPartReads(const MockedTouchscreen &device);
+
 // The root part's reader falls behind while `meanwhile` touches the panel:
 // the kernel's buffer for it runs over, and it reads SYN_DROPPED in place
 // of what it had not read and of everything `meanwhile` wrote; the X

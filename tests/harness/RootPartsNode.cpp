@@ -1,10 +1,13 @@
 #include "RootPartsNode.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,25 +110,49 @@ gboolean AnswerIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer 
     return TRUE;
 }
 
+// The node's own end of the terminal, for a moment: to drop what it kept,
+// or to hang it up.
+template <typename Use> void WithTheNodesEnd(const MockedDevice &device, Use use) {
+    const int end = ioctl(device.master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (end < 0)
+        return;
+    use(end);
+    close(end);
+}
+
+// Whether any process holds the node open: the terminal's other end hangs
+// up once none does, as soon as the last one closes it.
+bool Held(const MockedDevice &device) {
+    pollfd master{device.master, POLLIN, 0};
+    return device.master >= 0 && !(poll(&master, 1, 0) == 1 && (master.revents & POLLHUP));
+}
+
+// How many open files of this machine's processes are the node.
+int Holders(const MockedDevice &device) {
+    char terminal[64];
+    if (ptsname_r(device.master, terminal, sizeof terminal) != 0)
+        return 0;
+    int count = 0;
+    std::error_code gone;
+    for (const auto &process : std::filesystem::directory_iterator("/proc", gone)) {
+        if (!std::isdigit(static_cast<unsigned char>(process.path().filename().string()[0])))
+            continue;
+        for (const auto &fd : std::filesystem::directory_iterator(process.path() / "fd", gone))
+            count += std::filesystem::read_symlink(fd.path(), gone) == terminal;
+    }
+    return count;
+}
+
 void ReaderOpened(UMockdevIoctlBase *, UMockdevIoctlClient *, gpointer data) {
     MockedDevice &device = *static_cast<MockedDevice *>(data);
     std::lock_guard<std::mutex> hold(device.lock);
-    // A new reader reads only what comes from now: what the terminal kept
-    // of the events before goes, also what came since the last reader
-    // closed the node, as umockdev hears of that later. The terminal has
-    // one reader at a time.
-    ++device.readers;
-    if (device.peer >= 0)
-        tcflush(device.peer, TCIFLUSH);
-}
-
-void ReaderClosed(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data) {
-    MockedDevice &device = *static_cast<MockedDevice *>(data);
-    std::lock_guard<std::mutex> hold(device.lock);
-    --device.readers;
-    // Its grab goes with it.
-    if (device.grabbedBy == client)
-        device.grabbedBy = nullptr;
+    // The first reader reads only what comes from now: what the terminal
+    // kept of the events a reader before it left unread goes. Another that
+    // opens the node beside it (to read the axes' range, say) takes nothing
+    // from it. umockdev tells of a reader that closed the node only later,
+    // if at all: the open files tell.
+    if (device.master >= 0 && Holders(device) <= 1)
+        WithTheNodesEnd(device, [](int end) { tcflush(end, TCIFLUSH); });
 }
 
 bool WriteWhole(int fd, const std::vector<input_event> &events) {
@@ -143,11 +170,14 @@ input_event Dropped(const timeval &time) {
 
 } // namespace
 
+bool RootPartsNodeHeld(const MockedDevice &device) {
+    return Held(device);
+}
+
 void AnswerForTheRootPart(UMockdevTestbed *testbed, const std::string &node, MockedDevice &device) {
     UMockdevIoctlBase *handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(AnswerIoctl), &device);
     g_signal_connect(handler, "client-connected", G_CALLBACK(ReaderOpened), &device);
-    g_signal_connect(handler, "client-vanished", G_CALLBACK(ReaderClosed), &device);
     GError *error = nullptr;
     if (!umockdev_testbed_attach_ioctl(testbed, node.c_str(), handler, &error))
         Fail("umockdev took no answers for " + node + ": " + (error ? error->message : "?"));
@@ -161,14 +191,14 @@ void WriteForTheRootPart(UMockdevTestbed *testbed, const std::string &node, Mock
         Fail("no events to write for " + node);
     // A reader that does not read must not hold up the test.
     fcntl(device.master, F_SETFL, fcntl(device.master, F_GETFL) | O_NONBLOCK);
-    device.peer = ioctl(device.master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (device.peer < 0)
-        Fail("no end of its own for " + node + ": " + std::strerror(errno));
 }
 
 void WriteRootPartsCopy(MockedDevice &device, std::vector<input_event> events) {
-    // The kernel gives a node's events only to its readers, as they come.
-    if (device.readers == 0 || device.dropping || device.master < 0)
+    // The kernel gives a node's events only to its readers, as they come;
+    // a grab goes with the reader that closes the node.
+    if (!Held(device))
+        device.grabbedBy = nullptr;
+    if (device.dropping || !Held(device))
         return;
     timespec now{};
     clock_gettime(device.clock, &now);
@@ -176,13 +206,13 @@ void WriteRootPartsCopy(MockedDevice &device, std::vector<input_event> events) {
         event.time = {now.tv_sec, now.tv_nsec / 1000};
     if (WriteWhole(device.master, events))
         return;
-    tcflush(device.peer, TCIFLUSH);
+    WithTheNodesEnd(device, [](int end) { tcflush(end, TCIFLUSH); });
     if (!WriteWhole(device.master, {Dropped(events.back().time), events.back()}))
         Fail(std::string("cannot write the root part's events: ") + std::strerror(errno));
 }
 
 void LoseRootPartsUnread(MockedDevice &device) {
-    if (device.readers == 0 || device.master < 0)
+    if (!Held(device))
         return;
     timespec now{};
     clock_gettime(device.clock, &now);
@@ -191,17 +221,14 @@ void LoseRootPartsUnread(MockedDevice &device) {
     report.time = time;
     report.type = EV_SYN;
     report.code = SYN_REPORT;
-    tcflush(device.peer, TCIFLUSH);
+    WithTheNodesEnd(device, [](int end) { tcflush(end, TCIFLUSH); });
     if (!WriteWhole(device.master, {Dropped(time), report}))
         Fail(std::string("cannot write the root part's events: ") + std::strerror(errno));
 }
 
 void HangUpRootPartsNode(MockedDevice &device) {
     std::lock_guard<std::mutex> hold(device.lock);
-    if (device.peer >= 0) {
-        ioctl(device.peer, TIOCVHANGUP);
-        close(device.peer);
-    }
-    device.peer = -1;
+    if (device.master >= 0)
+        WithTheNodesEnd(device, [](int end) { ioctl(end, TIOCVHANGUP); });
     device.master = -1;
 }

@@ -19,16 +19,14 @@
 // (what libevdev reads again after SYN_DROPPED), the reader's choice of
 // clock, a grab (which takes the events from the X server and the
 // compositor until the reader lets go), and events only from the moment it
-// is opened. It has one reader at a time, as the terminal gives each read
-// to one.
+// is opened. It has one reader of events at a time, as the terminal gives
+// each read to one.
 struct MockedDevice {
     std::mutex lock; // the testbed's worker answers the reader's ioctls meanwhile
     TouchscreenModel model;
     EvdevState state;
     int nextTracking = 0; // the next multi-touch tracking id
     int master = -1;      // where the root part's copy is written
-    int peer = -1;        // the node's own end, to flush and hang up
-    int readers = 0;      // of the root part's node, open now
     const void *grabbedBy = nullptr;
     clockid_t clock = CLOCK_REALTIME; // the kernel's, until a reader asks for another
     bool dropping = false;            // the root part's copy is being lost
@@ -51,6 +49,10 @@ void WriteRootPartsCopy(MockedDevice &device, std::vector<input_event> events);
 // What its reader has not read yet is lost: SYN_DROPPED and the frame's end
 // in its place; with `device.lock` held.
 void LoseRootPartsUnread(MockedDevice &device);
+
+// Whether a process holds the root part's node open now; with
+// `device.lock` held.
+bool RootPartsNodeHeld(const MockedDevice &device);
 
 // Unplugged: its reader's reads end, as the kernel ends an open node's once
 // its device goes (umockdev keeps the terminal open).

@@ -2,8 +2,8 @@
 
 #include "ChildOutput.h"
 #include "FileContents.h"
-#include "MockedTouchscreen.h"
 #include "WaitFor.h"
+#include "WlrootsCompositor.h"
 #include "XServerStart.h"
 
 #include <X11/Xlib.h>
@@ -44,45 +44,20 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevice
     std::ofstream(sway.dir + "/sway.conf") << Config(outputs);
 
     std::vector<std::string> environment = {
-        "XDG_RUNTIME_DIR=" + sway.dir,
-        "WLR_BACKENDS=headless,libinput",
         // Started with no panel too, as a session before the panel is
         // plugged in.
         "WLR_LIBINPUT_NO_DEVICESX=1",
-        "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()),
-        "WLR_RENDERER=pixman",
-        "LIBSEAT_BACKEND=noop",
-        std::string("WLR_XWAYLAND=") + ZELCAL_XWAYLAND_WITHOUT_SHIMS,
     };
     // Started with no input device, as a session before the panel is plugged
     // in. Only then: with it, wlroots 0.15 takes the devices there at start
     // only once libinput has more to say.
     if (!withDevices)
         environment.push_back("WLR_LIBINPUT_NO_DEVICES=1");
-    for (const std::string &variable : MockedInputEnvironment()) {
-        if (variable.rfind("LD_PRELOAD=", 0) == 0)
-            environment.push_back(variable + ":" + ZELCAL_SEAT_ALWAYS_ENABLED + ":" +
-                                  ZELCAL_ROOT_DROP_REFUSED);
-        else
-            environment.push_back(variable);
-    }
-    const std::string log = sway.dir + "/sway.log";
-    sway.pid = fork();
+    sway.pid = StartWlrootsCompositor(sway.dir, static_cast<int>(outputs.size()), environment,
+                                      {"sway", "-d", "-c", sway.dir + "/sway.conf"},
+                                      sway.dir + "/sway.log");
     if (sway.pid < 0)
         Fail(sway, "fork");
-    if (sway.pid == 0) {
-        BecomeTestServer();
-        int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(file, 1);
-        dup2(file, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SWAYSOCK");
-        for (const std::string &variable : environment)
-            putenv(const_cast<char *>(variable.c_str()));
-        execlp("sway", "sway", "-d", "-c", (sway.dir + "/sway.conf").c_str(), nullptr);
-        _exit(127);
-    }
 
     // Its IPC socket, then its Xwayland's display, asked of sway itself.
     if (!WaitFor([&] {
@@ -96,11 +71,7 @@ SwayCompositor StartSway(const std::vector<SwayOutput> &outputs, bool withDevice
         sway.socket.empty())
         Fail(sway, "no IPC socket");
     // Its Wayland socket, beside it.
-    for (const auto &entry : std::filesystem::directory_iterator(sway.dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
-            sway.session = {"WAYLAND_DISPLAY=" + name, "XDG_RUNTIME_DIR=" + sway.dir};
-    }
+    sway.session = WaylandSession(sway.dir);
     if (sway.session.empty())
         Fail(sway, "no Wayland socket");
     const std::string told = sway.dir + "/display";

@@ -7,6 +7,7 @@
 #include "harness/VirtualScreen.h"
 #include "harness/WaitFor.h"
 #include "harness/WindowPoking.h"
+#include "profile/PanelProfile.h"
 #include "state/CalibrationRecord.h"
 
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -365,9 +367,11 @@ bool RealPanelFixture::WaitsIn(
 bool RealPanelFixture::WaitsInPoll(std::string &call) {
     return WaitsIn(call, [](const std::string &number, const std::string &count,
                             const std::string &timeout) {
-        // The X connection, the data file's watch, the check's and the
-        // confirmed calibration's.
-        return count == "0x4" &&
+        // The X connection, the data file's watch, the confirmed
+        // calibration's, and the check's of each kind of calibration.
+        std::ostringstream watched;
+        watched << "0x" << std::hex << 3 + std::size(CalibrationKinds);
+        return count == watched.str() &&
                ((number == "7" && (timeout == "0xffffffff" || timeout == "0xffffffffffffffff")) ||
                 (number == "271" && timeout == "0x0"));
     });

@@ -202,8 +202,10 @@ TEST_F(RootPartTest, GoneAtAnyStepItLeavesEveryFileAsItWas) {
             SCOPED_TRACE((killed ? "killed after " : "ended after ") + std::to_string(taken));
             RootPart root;
             ASSERT_EQ(root.Answer(), "ready");
-            for (std::size_t i = 0; i < taken; ++i)
-                EXPECT_EQ(root.Say(steps[i]).rfind("ok", 0), 0u) << steps[i];
+            for (std::size_t i = 0; i < taken; ++i) {
+                const std::string answer = root.Say(steps[i]);
+                EXPECT_EQ(answer.rfind("ok", 0), 0u) << steps[i] << answer;
+            }
             if (killed)
                 kill(root.pid, SIGKILL);
             root.End();

@@ -243,7 +243,7 @@ TEST_F(TurnedMonitorRunTest, OnXwaylandNoMatrixIsSet) {
     EXPECT_EQ(StandardError(apply),
               "zelcal-apply: this X server is Xwayland: the Wayland compositor owns the panel, and "
               "a matrix set here would calibrate nothing; calibrate it with: zelcal-apply --udev "
-              "zelcalpu or zelcals\n");
+              "zelcalpu, zelcals or zelcal\n");
     EXPECT_EQ(MatrixInEffect(), (std::vector<float>{2, 0, 0, 0, 2, 0, 0, 0, 1}));
 }
 

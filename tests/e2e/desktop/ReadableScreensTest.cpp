@@ -190,8 +190,9 @@ TEST_F(ReadableScreensTest, TheWayWithoutAnAgentFitsASevenInchPanel) {
         return !said.empty() && said.back() == '\n';
     })) << Said();
     const std::string said = StandardError(zelcal);
-    const std::string reason = said.substr(8, said.size() - 9);
     ASSERT_EQ(said.rfind("zelcal: no polkit agent answers", 0), 0u) << said;
+    // The screen says the line as a sentence: "No polkit agent answers ... ."
+    const std::string reason = "N" + said.substr(9, said.size() - 10) + ".";
     EXPECT_TRUE(
         WaitForScreen(dpy, ExpectedEnding(dpy, panel, "The touch panel was not calibrated", reason),
                       "zelcal-readable-no-agent"));

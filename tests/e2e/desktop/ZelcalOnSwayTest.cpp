@@ -4,52 +4,26 @@
 #include "check/CheckVerdict.h"
 #include "harness/BuildProcesses.h"
 #include "harness/CheckCrosses.h"
+#include "harness/UdevRuleEngine.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
-class ZelcalOnSwayTest : public ZelcalOnSway {
-  protected:
-    // zelcal as the session's user, sway's socket in its environment, as a
-    // session's programs have it; the socket the user's, as sway would be.
-    void Start(const std::vector<std::string> &arguments = {},
-               const std::string &password = ZelcalUsers().adminPassword,
-               std::vector<std::string> environment = {}) {
-        chmod(sway.socket.c_str(), 0777);
-        chmod(sway.socket.substr(0, sway.socket.rfind('/')).c_str(), 0711);
-        environment.push_back("SWAYSOCK=" + sway.socket);
-        zelcal = StartZelcalAsUser(sway.display, password, arguments, environment);
-    }
-
-    // The check's window, once the calibration's crosses were touched and
-    // the rule put in /run, handed to libinput by a replug (no udevd here).
-    Window CheckAfterCalibrating(Window program) {
-        TouchCrossesOnXwayland(SwayProgram, area, Normal, SwayWorn, zelcal);
-        if (HasFatalFailure())
-            return None;
-        EXPECT_TRUE(WaitFor([&] { return ExistsOnSway(RunRule()) || !StillRunning(zelcal); }))
-            << Said();
-        Window check = None;
-        EXPECT_TRUE(WaitFor([&] {
-            return (check = NewOverrideRedirectWindow(xw, {program, catcher})) != None ||
-                   !StillRunning(zelcal);
-        }));
-        EXPECT_NE(check, None) << Said();
-        Replug();
-        return check;
-    }
-};
+class ZelcalOnSwayTest : public ZelcalOnSway {};
 
 // The whole job as the session's user, on sway's Xwayland: one password;
 // zelcal draws and reads the touches itself, so Xwayland's host list is
 // left as it is before, during and after; its part that runs as root has
 // no DISPLAY nor XAUTHORITY; the rule is in /run while the check waits,
-// and in /etc once touched; a replug lands the touches within 2 px.
+// and in /etc once touched. sway takes the rule's matrix at once, as the
+// session's user sets it: no replug is asked for, and the touches land
+// within 2 px with none, and after one too.
 TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     Session();
     if (HasFatalFailure())
@@ -63,9 +37,11 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     EXPECT_EQ(RootPartsDisplay(), "none") << Said();
     // It reads the panel beside the server, on a node of its own.
     EXPECT_EQ(RootPartsTestbed(), RootPartInputRoot()) << Said();
-    const Window check = CheckAfterCalibrating(program);
+    bool replugAsked = true;
+    const Window check = CheckAfterCalibrating(program, &replugAsked);
     if (HasFatalFailure() || check == None)
         return;
+    EXPECT_FALSE(replugAsked) << Said();
     EXPECT_EQ(AdmittedUsers(xw), hosts);
     const std::vector<Window> before = OverrideRedirectWindows(xw);
     ASSERT_EQ(TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); }),
@@ -92,10 +68,8 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited) << Said();
     EXPECT_EQ(end->status, 0) << Said();
-    // No udevd here: the user is told to plug the panel in again.
-    EXPECT_EQ(StandardOutput(zelcal).rfind("zelcal: no udev daemon runs to take the rule now: "
-                                           "unplug the panel and plug it in again\n"
-                                           "zelcal: kept the new calibration: each touch landed "
+    // No udevd here, and no replug asked for: sway took the matrix.
+    EXPECT_EQ(StandardOutput(zelcal).rfind("zelcal: kept the new calibration: each touch landed "
                                            "within ",
                                            0),
               0u)
@@ -113,6 +87,15 @@ TEST_F(ZelcalOnSwayTest, TheWholeJobLeavesXwaylandsHostsAsTheyAre) {
     EXPECT_NE(ReadWholeFile(Rule()).find("For sway, which maps the\n# panel onto its output"),
               std::string::npos)
         << ReadWholeFile(Rule());
+    EXPECT_TRUE(SaidTwice(StandardOutput(zelcal) + StandardError(zelcal)).empty()) << Said();
+    // sway has the kept rule's matrix, with the panel never added again.
+    std::vector<double> kept;
+    std::istringstream numbers(
+        PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX"));
+    for (double value; numbers >> value;)
+        kept.push_back(value);
+    EXPECT_TRUE(SameMatrix(SwayTouchMatrix(sway), kept));
+    EXPECT_LE(WorstLanding(area, Normal, SwayWorn, "kept, no replug"), SwayCalibratedBound);
     Replug();
     EXPECT_LE(WorstLanding(area, Normal, SwayWorn, "kept, after a replug"), SwayCalibratedBound);
 }
@@ -143,13 +126,17 @@ TEST_F(ZelcalOnSwayTest, AKillOutrightByNameLeavesThePreviousCalibration) {
     EXPECT_EQ(ReadWholeFile(DataPath(SwayProgram.programName)), SwayOldCalibration);
     EXPECT_EQ(ReadWholeFile(Rule()), oldRule);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
+    // What zelcal set in sway, its guard set back.
+    EXPECT_TRUE(WaitFor([&] { return SameMatrix(SwayTouchMatrix(sway), oldMatrix); }));
     Replug();
     EXPECT_EQ(SwayTouchMatrix(sway), oldMatrix);
 }
 
 // sway's own calibration matrix, set in its configuration, replaces the
-// rule's: the check's touches miss, and zelcal, which has the session's
-// socket that pkexec would have taken from its root part, names it.
+// rule's: zelcal sets none over it, and the rule takes effect only at a
+// replug, which the check's screen asks for, once; the check's touches
+// miss, and zelcal, which has the session's socket that pkexec would have
+// taken from its root part, names it.
 TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
     Session();
     if (HasFatalFailure())
@@ -158,9 +145,11 @@ TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
     Start();
     const Window program = CalibrationWindowOnXwayland();
     ASSERT_NE(program, None) << Said();
-    const Window check = CheckAfterCalibrating(program);
+    bool replugAsked = false;
+    const Window check = CheckAfterCalibrating(program, &replugAsked);
     if (HasFatalFailure() || check == None)
         return;
+    EXPECT_TRUE(replugAsked) << Said();
     TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
     auto end = WaitForEnd(zelcal);
     ASSERT_TRUE(end && end->exited) << Said();
@@ -172,7 +161,135 @@ TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
         << said;
     EXPECT_EQ(ReadWholeFile(Rule()), oldRule);
     EXPECT_FALSE(ExistsOnSway(RunRule()));
+    EXPECT_EQ(StandardOutput(zelcal), "zelcal: no udev daemon runs to take the rule now: unplug "
+                                      "the panel and plug it in again\n");
 }
+
+// Two outputs, none primary, on a machine never calibrated: the monitor
+// zelcal --output names is the one the crosses and the check show on, as
+// the README has it, and the kept calibration lands within 2 px there,
+// with the panel never added again.
+struct NamedOutput {
+    const char *what;
+    int output; // 1 the left one, 1024x768; 2 the right one, 800x600
+};
+
+void PrintTo(const NamedOutput &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalOutputOnSwayTest : public ZelcalOnSway,
+                               public ::testing::WithParamInterface<NamedOutput> {};
+
+TEST_P(ZelcalOutputOnSwayTest, TheNamedMonitorIsCalibrated) {
+    const NamedOutput &c = GetParam();
+    UseSway({{1024, 768}, {800, 600}});
+    if (HasFatalFailure())
+        return;
+    MapPanel(c.output, Normal);
+    std::string name;
+    area = OutputArea(c.output, &name);
+    AdmitTheUserAlone();
+    const auto end = CalibrateAndKeep({"--output", name});
+    ASSERT_TRUE(end && end->exited) << Said();
+    EXPECT_EQ(end->status, 0) << Said();
+    EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
+    EXPECT_LE(WorstLanding(area, Normal, worn, "kept, no replug"), SwayCalibratedBound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ZelcalOutputOnSwayTest,
+                         ::testing::Values(NamedOutput{"the left one", 1},
+                                           NamedOutput{"the right one", 2}));
+
+// A turned output that sway's configuration maps the panel onto no output,
+// or another, would never let a cross take a touch: zelcal says so before
+// the first cross, on the screen and on the terminal, with the line to add,
+// and changes nothing. With that line added and sway's configuration read
+// again, the whole job lands within 2 px.
+struct TurnedOutput {
+    const char *what;
+    std::vector<SwayOutput> outputs;
+    int output; // the turned one, HEADLESS-<output>
+    const SwayTransform *transform;
+    const char *mappedBefore; // sway's output the configuration maps the panel onto; "" none
+};
+
+void PrintTo(const TurnedOutput &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class ZelcalTurnedOnSwayTest : public ZelcalOnSway,
+                               public ::testing::WithParamInterface<TurnedOutput> {};
+
+TEST_P(ZelcalTurnedOnSwayTest, AnUnmappedTurnIsSaidBeforeTheFirstCross) {
+    const TurnedOutput &c = GetParam();
+    UseSway(c.outputs);
+    if (HasFatalFailure())
+        return;
+    const std::string output = "HEADLESS-" + std::to_string(c.output);
+    std::vector<std::string> lines = {"output " + output + " transform " + c.transform->name};
+    if (c.mappedBefore[0])
+        lines.push_back(std::string("input type:touch map_to_output ") + c.mappedBefore);
+    ConfigureSway(lines);
+    if (HasFatalFailure())
+        return;
+    transform = c.transform;
+    std::string name;
+    // Xwayland has the output turned once its size is the other way round.
+    const SwayOutput &size = c.outputs[c.output - 1];
+    const bool quarter = std::string(c.transform->name).find("90") != std::string::npos ||
+                         std::string(c.transform->name).find("270") != std::string::npos;
+    ASSERT_TRUE(WaitFor([&] {
+        area = OutputArea(c.output, &name);
+        return area.width == (quarter ? size.height : size.width) &&
+               area.height == (quarter ? size.width : size.height);
+    }));
+    AdmitTheUserAlone();
+    const auto rules = DirectoryContents(RulesDir()), etc = DirectoryContents(SandboxDir());
+
+    Start({"--output", name}, ZelcalUsers().adminPassword, {FrozenClock()});
+    const std::string reason =
+        name + " (" + output + " in sway) is turned, and sway's configuration maps the touch " +
+        "panel " +
+        (c.mappedBefore[0] ? std::string("onto ") + c.mappedBefore + " instead"
+                           : std::string("onto no output")) +
+        ": its touches would not turn with it, and no cross could take one; add the line " +
+        "'input type:touch map_to_output " + output + "' to sway's configuration, run " +
+        "'swaymsg reload', and calibrate again";
+    Window ending = None;
+    ASSERT_TRUE(WaitFor([&] {
+        return StandardError(zelcal).find('\n') != std::string::npos &&
+               (ending = NewOverrideRedirectWindow(xw, {catcher})) != None;
+    })) << Said();
+    EXPECT_EQ(StandardError(zelcal), "zelcal: " + reason + "\n");
+    EXPECT_TRUE(WaitForWindow(
+        xw, ending, ExpectedEnding(xw, area, "The touch panel was not calibrated", reason),
+        "zelcal-sway-unmapped-turn"))
+        << Said();
+    Touch(area.x + area.width / 2.0, area.y + area.height / 2.0);
+    auto end = WaitForEnd(zelcal);
+    ASSERT_TRUE(end && end->exited) << Said();
+    EXPECT_EQ(end->status, 1) << Said();
+    EXPECT_EQ(DirectoryContents(RulesDir()), rules);
+    EXPECT_EQ(DirectoryContents(SandboxDir()), etc);
+    EXPECT_FALSE(ExistsOnSway(RunRule()));
+
+    // The line added, as said.
+    ConfigureSway({"input type:touch map_to_output " + output});
+    if (HasFatalFailure())
+        return;
+    const auto kept = CalibrateAndKeep({"--output", name});
+    ASSERT_TRUE(kept && kept->exited) << Said();
+    EXPECT_EQ(kept->status, 0) << Said();
+    EXPECT_LE(WorstLanding(area, *c.transform, worn, "kept, turned"), SwayCalibratedBound);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Turns, ZelcalTurnedOnSwayTest, ::testing::Values(
+    TurnedOutput{"a quarter turn, mapped onto no output", {{1024, 768}}, 1, &Transforms[1], ""},
+    TurnedOutput{"the second output flipped and turned, the panel mapped onto the first",
+                 {{1024, 768}, {800, 600}}, 2, &Transforms[7], "HEADLESS-1"}));
+// clang-format on
 
 // sway here has no keyboard: a key comes as one would from it.
 void SendKey(Display *xw, Window window, KeySym symbol) {
@@ -282,6 +399,9 @@ TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
     EXPECT_FALSE(ExistsOnSway(RunRule()));
     EXPECT_EQ(DirectoryContents(SandboxPath("state")), state);
     EXPECT_EQ(AdmittedUsers(xw), hosts);
+    // sway has the previous matrix back at once, set back as it was set;
+    // after a kill, by zelcal's guard.
+    EXPECT_TRUE(WaitFor([&] { return SameMatrix(SwayTouchMatrix(sway), oldMatrix); })) << Said();
     Replug();
     EXPECT_EQ(SwayTouchMatrix(sway), oldMatrix);
 }

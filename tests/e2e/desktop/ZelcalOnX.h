@@ -154,7 +154,8 @@ class ZelcalOnX : public KernelFixture {
                    !StillRunning(zelcal);
         }));
         ASSERT_NE(mapScreen, None) << Said();
-        ASSERT_TRUE(WaitForRedCross(dpy, mapScreen)) << "the calibration shows no cross; " << Said();
+        ASSERT_TRUE(WaitForRedCross(dpy, mapScreen))
+            << "the calibration shows no cross; " << Said();
     }
 
     // The user touches the targets of zelcal's calibration of the whole

@@ -11,8 +11,11 @@
 #include <cmath>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/input.h>
 #include <ostream>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ struct Act {
         Forget, // ForgetPanelTouches
         Lost,   // `acts` happen while the reader falls behind: SYN_DROPPED
         Away,   // `acts` happen with the reader closed; it opens the node again
+        Beside, // another opens the node beside the reader, asks, and closes it
         Replug, // unplugged (the reader is told it went), plugged in again
     } kind;
     int x = 0, y = 0, slot = 0;
@@ -61,6 +65,7 @@ Act Away(std::vector<Act> acts) {
     return {Act::Away, 0, 0, 0, acts};
 }
 const Act Replug{Act::Replug};
+const Act Beside{Act::Beside};
 
 struct Point {
     int x, y;
@@ -104,7 +109,7 @@ const TouchscreenModel OffZero = Panel(false, 100, 3999, 200, 3799);
 class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterface<TouchCase> {
   protected:
     void TearDown() override {
-        if (open)
+        if (readerOpen)
             ClosePanelTouches(reader);
         KernelFixture::TearDown();
     }
@@ -114,7 +119,7 @@ class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterf
         int error = 0;
         AsTheRootPart([&] { error = OpenPanelTouches(node.c_str(), reader); });
         ASSERT_EQ(error, 0) << node;
-        open = true;
+        readerOpen = true;
         const int flags = fcntl(PanelTouchesFd(reader), F_GETFL);
         EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
         EXPECT_TRUE(flags & O_NONBLOCK);
@@ -159,12 +164,21 @@ class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterf
                 break;
             case Act::Away:
                 ClosePanelTouches(reader);
-                open = false;
+                readerOpen = false;
                 Do(act.acts);
                 OpenReader(*panel);
                 break;
             case Act::Replug:
                 Replugged();
+                break;
+            case Act::Beside:
+                AsTheRootPart([&] {
+                    const std::string node = "/dev/input/event" + std::to_string(panel->number);
+                    const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK);
+                    int version = 0;
+                    EXPECT_EQ(ioctl(fd, EVIOCGVERSION, &version), 0);
+                    close(fd);
+                });
                 break;
             }
             if (HasFatalFailure())
@@ -183,7 +197,7 @@ class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterf
         EXPECT_EQ(NextPanelTouch(reader, touch), TouchRead::Gone);
         ASSERT_TRUE(WaitForNoDevice(panel->model.name));
         ClosePanelTouches(reader);
-        open = false;
+        readerOpen = false;
         panel = &Plug(panel->model);
         ASSERT_GE(WaitForDevice(panel->model.name), 0);
         OpenReader(*panel);
@@ -220,7 +234,7 @@ class PanelTouchesTest : public KernelFixture, public ::testing::WithParamInterf
     }
 
     PanelTouches reader{};
-    bool open = false;
+    bool readerOpen = false;
     MockedTouchscreen *panel = nullptr;
     std::vector<RawTouch> touches;
 };
@@ -304,8 +318,14 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelTouchesTest, ::testing::Values(
               {Tap(10, 10), Read, Lost({Tap(500, 500), Down(600, 600), Move(650, 650), Up()}), Read, Tap(900, 100)},
               {{10, 10}, {900, 100}}, {{10, 10}, {500, 500}, {600, 600}, {900, 100}}},
     TouchCase{"a reader reads only what comes once it opened the node", Single,
-              {Tap(100, 100), Away({Tap(200, 200), Down(300, 300)}), Move(350, 350), Up(), Tap(400, 400)},
-              {{400, 400}}, {{100, 100}, {200, 200}, {300, 300}, {400, 400}}},
+              {Tap(100, 100), Away({Tap(200, 200)}), Tap(400, 400)},
+              {{400, 400}}, {{100, 100}, {200, 200}, {400, 400}}},
+    TouchCase{"a finger down when the reader opened the node is no touch", Multi,
+              {Away({Down(300, 300)}), Move(350, 350), Up(), Tap(400, 400)},
+              {{400, 400}}, {{300, 300}, {400, 400}}},
+    TouchCase{"another that opens the node beside the reader takes nothing from it", Multi,
+              {Tap(100, 100), Down(200, 200), Beside, Up(), Beside, Tap(300, 300)},
+              {{100, 100}, {200, 200}, {300, 300}}, {{100, 100}, {200, 200}, {300, 300}}},
     TouchCase{"unplugged and plugged in again as a new node", Single,
               {Tap(100, 200), Down(300, 300), Replug, Tap(400, 500)},
               {{100, 200}, {400, 500}}, {{100, 200}, {300, 300}, {400, 500}}},

@@ -108,6 +108,23 @@ class RootPartWitnessTest : public KernelFixture {
         Tap(device, rx, ry);
     }
 
+    // The whole map's six targets touched on the panel, as `truth` reads
+    // them; the root part's last answer.
+    std::string TouchTheMap() {
+        std::string answer;
+        for (int i = 0; i < MapTargetCount; ++i) {
+            if (!SendToRootPart(root, "touch\n"))
+                return "";
+            const PlanePoint at = MapTarget(i);
+            TapAt(*panel, at.x * Whole.width, at.y * Whole.height);
+            answer = NextAnswer(root);
+            if (i + 1 < MapTargetCount) {
+                EXPECT_EQ(answer, "ok next " + std::to_string(i + 1));
+            }
+        }
+        return answer;
+    }
+
     void TouchTheCheckOn(MockedTouchscreen &device, double dx = 0) {
         Target targets[CheckTargetCount];
         CheckTargets(Whole, targets);
@@ -237,16 +254,7 @@ TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
                          0),
               0u);
     truth = {0, 0.9 * 4096, 0.05 * 4096, 0.9 * 4096, 0, 0.05 * 4096};
-    std::string answer;
-    for (int i = 0; i < MapTargetCount; ++i) {
-        ASSERT_TRUE(SendToRootPart(root, "touch\n"));
-        const PlanePoint at = MapTarget(i);
-        TapAt(*panel, at.x * Whole.width, at.y * Whole.height);
-        answer = NextAnswer(root);
-        if (i + 1 < MapTargetCount) {
-            EXPECT_EQ(answer, "ok next " + std::to_string(i + 1));
-        }
-    }
+    const std::string answer = TouchTheMap();
     double map[6];
     ASSERT_EQ(std::sscanf(answer.c_str(), "ok fitted %lf %lf %lf %lf %lf %lf", &map[0], &map[1],
                           &map[2], &map[3], &map[4], &map[5]),
@@ -267,12 +275,34 @@ TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
     EXPECT_NE(ReadWholeFile(DataPath("zelcal")), "");
 }
 
+// Touches the panel reported before the check began are none of its, even
+// on its very crosses: the whole map's touches are read from the start,
+// and a finger that goes on touching after the last target confirms
+// nothing.
+TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
+    const std::string before = Files();
+    Start(false, {"--serve"});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
+    ASSERT_EQ(Say(Place), "ok");
+    ASSERT_EQ(Say("assume\n"), "ok 0");
+    truth = {0.9 * 4096, 0, 0.05 * 4096, 0, 0.9 * 4096, 0.05 * 4096};
+    ASSERT_EQ(TouchTheMap().rfind("ok fitted ", 0), 0u);
+    EXPECT_EQ(Say("write\n"), "ok");
+    TouchTheCheckOn(*panel);
+    EXPECT_EQ(Say("begin 15\n"), "ok 0");
+    EXPECT_EQ(Say("keep\n").rfind("fail the panel itself reported no touch on the first", 0), 0u);
+    EXPECT_EQ(EndRootPart(root), 0);
+    EXPECT_EQ(Files(), before);
+}
+
 // The root part takes only numbers a calibration can have, and the panel
 // as it finds it: a range no run of zelcals writes from touches in its
 // quarters, or a flag other than 1, is refused; the panel's name is the
-// kernel's, whatever a caller would say; and the longest line a step can
-// be, a monitor's name of 63 characters beside libinput's nine numbers, is
-// taken whole.
+// kernel's, whatever a caller would say; libinput's matrix is udev's; and
+// the longest line a step can be, a monitor's name of 63 characters beside
+// libinput's nine numbers, is taken whole.
 TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
     Start(false);
     if (HasFatalFailure())
@@ -301,6 +331,11 @@ TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
     ASSERT_EQ(longest.size(), StepLineMax + 1);
     ASSERT_EQ(tooLong.size(), StepLineMax + 2);
     EXPECT_EQ(Say(tooLong).rfind("fail a line longer than 255 bytes", 0), 0u);
+    // A matrix of libinput's own the panel does not have from udev (one set
+    // by hand with xinput, say) would stand under the kept calibration.
+    EXPECT_EQ(Say("place 1024 768 0 0 1024 768 1 1 4 0 DUMMY0 unknown 1 0 0.02 0 1 0 0 0 1\n"),
+              "fail the matrix of libinput's own that the X server's driver applies is not the "
+              "one udev gives the panel (none): remove the one set elsewhere first");
     EXPECT_EQ(Say(longest), "ok");
     EXPECT_EQ(Say("assume\n"), "ok 0");
     const std::string good = Written(60, 40, 960, 730);
@@ -321,32 +356,46 @@ TEST_F(RootPartWitnessTest, TakesOnlyWhatACalibrationCanBe) {
 
 // A data file that is a link is written through only where no one but root
 // may change the link or any folder on the way: one into a folder a user
-// may write is refused, and said, and the file it leads to keeps what it
-// held; one of root's in root's folders is followed.
+// may write, or a link a user owns, is refused, and said, and the file it
+// leads to keeps what it held; one of root's in root's folders is followed.
 TEST_F(RootPartWitnessTest, WritesOnlyThroughWhatRootAloneMayChange) {
     const std::string data = DataPath("zelcals");
-    const std::string folders[] = {SandboxPath("users-own"), SandboxPath("roots-own")};
-    for (const std::string &folder : folders) {
-        const bool users = &folder == &folders[0];
-        SCOPED_TRACE(users ? "a folder a user may write" : "a folder of root's");
+    struct Way {
+        const char *what;
+        const char *folder;
+        mode_t mode;
+        bool usersLink; // the data file's link owned by a user
+    };
+    const Way ways[] = {{"a folder a user may write", "users-own", 0777, false},
+                        {"a link a user owns", "roots-own", 0755, true},
+                        {"a folder and a link of root's", "roots-own", 0755, false}};
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::string folder = SandboxPath(way.folder);
         ASSERT_EQ(
             std::system(("rm -rf '" + folder + "' && mkdir -m 0755 '" + folder + "'").c_str()), 0);
-        if (users) {
-            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-        }
+        ASSERT_EQ(chmod(folder.c_str(), way.mode), 0);
         const std::string target = folder + "/ZeltDataS";
         WriteWholeFile(target, OldText);
         unlink(data.c_str());
         ASSERT_EQ(symlink(target.c_str(), data.c_str()), 0);
+        if (way.usersLink) {
+            ASSERT_EQ(lchown(data.c_str(), 65534, 65534), 0);
+        }
         Start(false);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(Say("panel x " + node + "\n").rfind("ok zelcals ", 0), 0u);
+        {
+            const std::string said = Say("panel x " + node + "\n");
+            ASSERT_EQ(said.rfind("ok zelcals ", 0), 0u) << said;
+        }
         ASSERT_EQ(Say(Place), "ok");
         ASSERT_EQ(Say("assume\n"), "ok 0");
         const std::string written = Say(Written(60, 40, 960, 730));
-        if (users) {
-            EXPECT_EQ(written, "fail did not write " + data + ": it is reached through " + folder +
+        const bool unsafe = way.mode == 0777 || way.usersLink;
+        if (unsafe) {
+            EXPECT_EQ(written, "fail did not write " + data + ": it is reached through " +
+                                   (way.usersLink ? data : folder) +
                                    ", which someone other than root may change");
             EXPECT_EQ(ReadWholeFile(target), OldText);
         } else {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 // Measured on sway 1.7: the output's turn of the panel's normalised
@@ -67,10 +68,9 @@ void SwayFixture::SetUp() {
 void SwayFixture::TearDown() {
     KillProgram(run);
     KillProgram(watcher);
-    if (xw)
-        XCloseDisplay(xw);
-    xw = nullptr;
+    LeaveXwayland();
     StopSway(sway);
+    StopCage(cage);
     KernelFixture::TearDown();
 }
 
@@ -86,12 +86,63 @@ void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted, bool plugPanel)
     for (const MockedTouchscreen &device : devices)
         plugged += device.fd >= 0;
     sway = StartSway(outputs, plugged > 0);
-    ASSERT_TRUE(WaitForSwayTouch(sway, plugged)) << "sway never had the panels";
-    xw = XOpenDisplay(sway.display.c_str());
-    ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << sway.display;
-    if (plugged > 0) {
+    xwSession = sway.session;
+    JoinXwayland(sway.display, plugged);
+}
+
+void SwayFixture::UseCage(bool plugPanel) {
+    // cage's headless output, as wlroots makes it.
+    outputs = {{1280, 720}};
+    if (!panel && plugPanel)
+        panel = &Plug(panelModel);
+    int plugged = 0;
+    for (const MockedTouchscreen &device : devices)
+        plugged += device.fd >= 0;
+    cage = StartCage();
+    xwSession = cage.session;
+    JoinXwayland(cage.display, plugged);
+}
+
+void SwayFixture::RestartCage() {
+    LeaveXwayland();
+    StopCage(cage);
+    TouchscreenModel model = panel->model;
+    model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX",
+                                               SandboxPath("run-rules.d"));
+    Unplug(*panel);
+    panel = &Plug(model);
+    UseCage();
+}
+
+void SwayFixture::LeaveXwayland() {
+    if (xw)
+        XCloseDisplay(xw);
+    xw = nullptr;
+    if (touches)
+        XCloseDisplay(touches);
+    touches = nullptr;
+}
+
+void SwayFixture::JoinXwayland(const std::string &display, int plugged) {
+    ASSERT_TRUE(WaitForCompositorTouch(plugged)) << "the compositor never had the panels";
+    xwDisplay = display;
+    xw = XOpenDisplay(display.c_str());
+    ASSERT_NE(xw, nullptr) << "cannot connect to Xwayland on " << display;
+    // cage hands Xwayland the panels there at its start with their first
+    // touch only.
+    if (plugged > 0 && cage.pid <= 0) {
         ASSERT_TRUE(WaitForXwaylandTouch()) << "Xwayland never had the panel";
     }
+    touches = XOpenDisplay(display.c_str());
+    ASSERT_NE(touches, nullptr) << "cannot connect to Xwayland on " << display;
+    // Raw events come to every client that asks, whichever window takes
+    // the touch.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawTouchEnd);
+    XISetMask(bits, XI_RawButtonRelease);
+    XIEventMask raw{XIAllDevices, sizeof bits, bits};
+    XISelectEvents(touches, DefaultRootWindow(touches), &raw, 1);
+    XSync(touches, False);
     Screen *screen = ScreenOfDisplay(xw, 0);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -116,9 +167,7 @@ void SwayFixture::UseSway(const std::vector<SwayOutput> &wanted, bool plugPanel)
 }
 
 void SwayFixture::RestartSway() {
-    if (xw)
-        XCloseDisplay(xw);
-    xw = nullptr;
+    LeaveXwayland();
     StopSway(sway);
     UseSway(outputs);
 }
@@ -127,6 +176,14 @@ void SwayFixture::Sway(const std::vector<std::string> &arguments) {
     bool ok = false;
     std::string said = Swaymsg(sway, arguments, &ok);
     ASSERT_TRUE(ok) << said;
+}
+
+void SwayFixture::ConfigureSway(const std::vector<std::string> &lines) {
+    std::ofstream configuration(sway.dir + "/sway.conf", std::ios::app);
+    for (const std::string &line : lines)
+        configuration << line << "\n";
+    configuration.close();
+    Sway({"reload"});
 }
 
 void SwayFixture::MapPanel(int output, const SwayTransform &transform) {
@@ -145,8 +202,7 @@ ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
     std::vector<Named> areas;
     WaitFor([&] {
         areas.clear();
-        FILE *pipe =
-            popen(("DISPLAY=" + sway.display + " xrandr --listactivemonitors").c_str(), "r");
+        FILE *pipe = popen(("DISPLAY=" + xwDisplay + " xrandr --listactivemonitors").c_str(), "r");
         char line[512];
         while (pipe && std::fgets(line, sizeof line, pipe)) {
             int width, height, x, y;
@@ -172,8 +228,8 @@ ScreenArea SwayFixture::OutputArea(int number, std::string *name) {
 
 ApplyRun SwayFixture::ApplyOnXwayland(const std::vector<std::string> &arguments) {
     ProgramOptions options;
-    options.display = sway.display;
-    options.environment = sway.session;
+    options.display = xwDisplay;
+    options.environment = xwSession;
     options.arguments = arguments;
     return RunApply(options);
 }
@@ -183,8 +239,8 @@ void SwayFixture::ApplyRule(const std::string &program, const std::vector<std::s
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.push_back(program);
     ProgramOptions options;
-    options.display = sway.display;
-    options.environment = sway.session;
+    options.display = xwDisplay;
+    options.environment = xwSession;
     options.arguments = arguments;
     const std::vector<Window> before = OverrideRedirectWindows(xw);
     RunningProgram apply =
@@ -222,27 +278,63 @@ void SwayFixture::Replug() {
     model.udevCalibration = PropertyAfterRules(*panel, RulesDir(), "LIBINPUT_CALIBRATION_MATRIX",
                                                SandboxPath("run-rules.d"));
     Unplug(*panel);
-    ASSERT_TRUE(WaitForSwayTouch(sway, 0));
+    ASSERT_TRUE(WaitForCompositorTouch(0));
     ASSERT_TRUE(WaitForXwaylandTouch(false));
     panel = &Plug(model);
-    ASSERT_TRUE(WaitForSwayTouch(sway));
+    ASSERT_TRUE(WaitForCompositorTouch(1));
     ASSERT_TRUE(WaitForXwaylandTouch());
+}
+
+void SwayFixture::UserTouch(int x, int y) {
+    XEvent event;
+    while (XPending(touches))
+        XNextEvent(touches, &event);
+    // Once more at most: the compositor loses one at the most.
+    for (int tries = 0; tries < 2; ++tries) {
+        const int lost = LostTouches();
+        FingerDown(*panel, x, y);
+        FingerUp(*panel);
+        bool got = false;
+        WaitFor([&] {
+            while (!got && XPending(touches)) {
+                XNextEvent(touches, &event);
+                got = event.type == GenericEvent;
+            }
+            return got || LostTouches() > lost;
+        });
+        if (got)
+            return;
+    }
+    ADD_FAILURE() << "the screen never got the touch at " << x << ", " << y;
+}
+
+int SwayFixture::LostTouches() const {
+    return cage.pid > 0 ? CageLostTouches(cage) : 0;
+}
+
+bool SwayFixture::WaitForCompositorTouch(int count) {
+    if (cage.pid <= 0)
+        return WaitForSwayTouch(sway, count);
+    return WaitFor([&] {
+        int read = 0;
+        for (const MockedTouchscreen &device : devices)
+            read += device.fd >= 0 && CageReads(cage, device.number);
+        return read == count;
+    });
 }
 
 bool SwayFixture::WaitForXwaylandTouch(bool enabled) {
     return WaitFor([&] {
-        int count = 0;
+        int count = 0, on = 0;
         XIDeviceInfo *info = XIQueryDevice(xw, XIAllDevices, &count);
-        bool found = false;
         for (int i = 0; i < count; ++i) {
             if (info[i].use != XISlavePointer && info[i].use != XIFloatingSlave)
                 continue;
             for (int k = 0; k < info[i].num_classes; ++k)
-                found = found || (info[i].classes[k]->type == XITouchClass &&
-                                  static_cast<bool>(info[i].enabled) == enabled);
+                on += info[i].classes[k]->type == XITouchClass && info[i].enabled;
         }
         XIFreeDeviceInfo(info);
-        return found;
+        return (on > 0) == enabled;
     });
 }
 
@@ -339,8 +431,7 @@ void SwayFixture::TouchCrossesOnXwayland(const PanelProfile &profile, const Scre
         const double y = area.y + area.height * profile.v[point] / profile.PanelYmax + point * miss;
         int rx, ry;
         RawFor(x, y, area, transform, range, rx, ry);
-        FingerDown(*panel, rx, ry);
-        FingerUp(*panel);
+        UserTouch(rx, ry);
     }
 }
 
@@ -348,8 +439,8 @@ void SwayFixture::CalibrateOnXwayland(const PanelProfile &profile, const ScreenA
                                       const SwayTransform &transform, const TrueRange &range,
                                       double miss) {
     ProgramOptions options;
-    options.display = sway.display;
-    options.environment = sway.session;
+    options.display = xwDisplay;
+    options.environment = xwSession;
     run = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/" + profile.programName, options);
     TouchCrossesOnXwayland(profile, area, transform, range, run, miss);
     if (HasFatalFailure())

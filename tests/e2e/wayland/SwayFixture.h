@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e2e/kernel/KernelFixture.h"
+#include "harness/CageCompositor.h"
 #include "harness/SwayCompositor.h"
 
 #include <X11/Xlib.h>
@@ -21,11 +22,12 @@ struct PixelLanding {
     int x, y;
 };
 
-// Tests on sway with its headless and libinput backends, whose touch panel
-// is a mocked kernel touchscreen; the calibration programs and the tests'
-// own client run on its Xwayland, and zelcal-apply --udev writes the rule,
-// which udev's own rule engine applies (see PropertyAfterRules) and a
-// replug hands to libinput, as udevd and a replug would.
+// Tests on a wlroots compositor with its headless and libinput backends,
+// sway or the kiosk compositor cage, whose touch panel is a mocked kernel
+// touchscreen; the calibration programs and the tests' own client run on
+// its Xwayland, and zelcal-apply --udev writes the rule, which udev's own
+// rule engine applies (see PropertyAfterRules) and a replug hands to
+// libinput, as udevd and a replug would.
 class SwayFixture : public KernelFixture {
   protected:
     void SetUp() override;
@@ -34,10 +36,19 @@ class SwayFixture : public KernelFixture {
     // Starts sway with these outputs, once the panels are plugged (the
     // panel too, unless `plugPanel` is false), and connects to its Xwayland.
     void UseSway(const std::vector<SwayOutput> &outputs, bool plugPanel = true);
+    // The same with cage, on its one output, in place of sway.
+    void UseCage(bool plugPanel = true);
     // Stops it and starts it again, as a new session would.
     void RestartSway();
+    // Stops cage and starts it again, as the next boot would: the panel,
+    // unplugged meanwhile, there from the start with the properties the
+    // rules give it now.
+    void RestartCage();
     // swaymsg, which must succeed.
     void Sway(const std::vector<std::string> &arguments);
+    // These lines added to sway's configuration, which sway then reads
+    // again, as a user has it do (swaymsg reload).
+    void ConfigureSway(const std::vector<std::string> &lines);
 
     // The panel, mapped onto output `number` (1, 2, ...) turned so.
     void MapPanel(int output, const SwayTransform &transform);
@@ -53,9 +64,16 @@ class SwayFixture : public KernelFixture {
     // Unplugs the panel and plugs it in again with the properties the rules
     // give it now.
     void Replug();
+    // How many touches the compositor gave no window so far: cage loses the
+    // first of its session (see CageLostTouches); sway none.
+    int LostTouches() const;
+    // The user's touch at the raw reading (x, y): down and up, and, where
+    // the screen never got it (the compositor lost it), once more, as a user
+    // touches again when nothing happens. Waits until the screen got it.
+    void UserTouch(int x, int y);
     // Waits until Xwayland's stand-in for the seat's touch is enabled (or,
-    // with `enabled` false, disabled): only then does a touch reach its
-    // clients. Xwayland keeps the device while the seat has no touch, and
+    // with `enabled` false, disabled or not there): only then does a touch
+    // reach its clients. Xwayland keeps the device while the seat has no touch, and
     // enables it again some time after the compositor has the panel back.
     bool WaitForXwaylandTouch(bool enabled = true);
 
@@ -102,11 +120,24 @@ class SwayFixture : public KernelFixture {
     static std::string RulesDir();
 
     SwayCompositor sway;
+    CageCompositor cage; // where the tests run on cage instead
     std::vector<SwayOutput> outputs;
     TouchscreenModel panelModel;
     MockedTouchscreen *panel = nullptr;
-    Display *xw = nullptr; // the test's own client on Xwayland
-    Window catcher = None; // its window, which takes the touches
+    std::string xwDisplay;              // the compositor's Xwayland, ":N"
+    std::vector<std::string> xwSession; // what a program of its session has to reach it
+    Display *xw = nullptr;              // the test's own client on Xwayland
+    Window catcher = None;              // its window, which takes the touches
+    Display *touches = nullptr;         // another client, which hears of every touch Xwayland gets
+
+  private:
+    // Connects the tests' own client to the compositor's Xwayland, once it
+    // has the panels plugged.
+    void JoinXwayland(const std::string &display, int plugged);
+    // Closes the tests' own connections to it.
+    void LeaveXwayland();
+    // Waits until the compositor reads `count` of the plugged panels.
+    bool WaitForCompositorTouch(int count);
 };
 
 extern const SwayTransform Normal;
