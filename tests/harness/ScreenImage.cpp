@@ -43,6 +43,20 @@ unsigned long NamedPixel(Display *dpy, const char *name) {
 
 } // namespace
 
+ScreenImage DrawnOffScreen(Display *dpy, const std::function<void(Pixmap canvas, GC gc)> &draw) {
+    Screen *screen = ScreenOfDisplay(dpy, 0);
+    const int W = screen->width, H = screen->height;
+    Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
+    GC gc = XCreateGC(dpy, canvas, 0, nullptr);
+    XSetForeground(dpy, gc, screen->white_pixel);
+    XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
+    draw(canvas, gc);
+    ScreenImage image = ReadBack(dpy, canvas, W, H);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, canvas);
+    return image;
+}
+
 ScreenImage CaptureScreen(Display *dpy) {
     int W, H;
     ScreenSize(dpy, W, H);

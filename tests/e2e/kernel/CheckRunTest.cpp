@@ -476,6 +476,19 @@ class TrialScreen : public CheckRunTest {
             all << value << " ";
         return all.str();
     }
+
+    // The test's end: `status`, and one line that begins with `begins` and
+    // says `unchanged`; everything as `kept` had it.
+    void ExpectItsEnd(int status, const char *begins, const char *unchanged,
+                      const std::string &kept) {
+        ProgramEnd end = EndOfCheck();
+        EXPECT_EQ(end.status, status);
+        const std::string said = StandardOutput(check) + StandardError(check);
+        EXPECT_EQ(said.rfind(begins, 0), 0u) << said;
+        EXPECT_NE(said.find(unchanged), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(Everything(), kept);
+    }
 };
 
 class CalibrationTrialTest : public TrialScreen, public ::testing::WithParamInterface<Trial> {};
@@ -497,13 +510,7 @@ TEST_P(CalibrationTrialTest, TestsTheCalibrationInEffectAndChangesNothing) {
         return;
     EXPECT_TRUE(HeadingReads("Touch the cross to test the calibration"));
     c.act(*this);
-    ProgramEnd end = EndOfCheck();
-    EXPECT_EQ(end.status, c.status);
-    const std::string said = StandardOutput(check) + StandardError(check);
-    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-    EXPECT_NE(said.find("; nothing changed"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(Everything(), kept);
+    ExpectItsEnd(c.status, c.said, "; nothing changed", kept);
 }
 
 // clang-format off
@@ -568,13 +575,7 @@ TEST_P(GermanTrialTest, TheCheckAndItsLineAreInGerman) {
     }
     EXPECT_TRUE(read) << "see zelcal-apply-german-check-shown.png and -expected.png";
     Touch(c.off);
-    ProgramEnd end = EndOfCheck();
-    EXPECT_EQ(end.status, c.status);
-    const std::string said = StandardOutput(check) + StandardError(check);
-    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-    EXPECT_NE(said.find("; nichts wurde geändert"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(Everything(), kept);
+    ExpectItsEnd(c.status, c.said, "; nichts wurde geändert", kept);
 }
 
 // clang-format off
