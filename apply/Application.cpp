@@ -12,6 +12,7 @@
 #include "mapping/PanelMapping.h"
 #include "mapping/ServerSurvey.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cstring>
 
@@ -66,7 +67,7 @@ bool ApplyToPanel(Display *d, const ApplyOptions &options, const Calibration &ca
     if (XErrorCaught(problem))
         return false;
     if (!hasMatrix)
-        return Refuse(problem, "'%s' has no Coordinate Transformation Matrix property",
+        return Refuse(problem, _("'%s' has no Coordinate Transformation Matrix property"),
                       PrintableText(panel->name).text);
     done.place = monitor.place;
     done.changed = !(options.watch && HoldsMatrix(*panel, done.matrix));
@@ -89,8 +90,8 @@ bool CarryOutApplication(Display *d, const ApplyOptions &options, Application &d
 
 bool RefuseOnXwayland(const ApplyOptions &options, ApplyProblem &problem) {
     Refuse(problem,
-           "this X server is Xwayland: the Wayland compositor owns the panel, and a matrix set "
-           "here would calibrate nothing; calibrate it with: zelcal-apply --udev %s%s%s",
+           _("this X server is Xwayland: the Wayland compositor owns the panel, and a matrix set "
+             "here would calibrate nothing; calibrate it with: zelcal-apply --udev %s%s%s"),
            options.output ? "--output " : "", options.output ? options.output : "",
            options.output ? " " : "");
     std::size_t used = std::strlen(problem.text);

@@ -4,6 +4,7 @@
 #include "mapping/LibinputMatrixText.h"
 #include "mapping/PanelMapping.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 bool KeptServerMatrix(const InputDevice &panel, const Calibration &calibration,
                       const MappedMonitor &monitor, TransformationMatrix &matrix,
@@ -17,8 +18,8 @@ bool KeptServerMatrix(const InputDevice &panel, const Calibration &calibration,
     const std::optional<TransformationMatrix> server = ServerMatrixFor(panel, total);
     if (!server)
         return Refuse(problem,
-                      "libinput's own calibration of '%s' maps the panel onto a line, which no "
-                      "matrix can undo; remove it (LIBINPUT_CALIBRATION_MATRIX in udev)",
+                      _("libinput's own calibration of '%s' maps the panel onto a line, which no "
+                        "matrix can undo; remove it (LIBINPUT_CALIBRATION_MATRIX in udev)"),
                       PrintableText(panel.name).text);
     matrix = *server;
     return true;
@@ -34,7 +35,7 @@ bool WriteKeptXorgConfig(std::FILE *out, const InputDevice &panel, const Calibra
                         FormatLibinputMatrix(MatrixOfFloats(panel.libinputMatrix), libinput);
     if (!WriteXorgConfig(out, panel.name, calibration.source, layout, matrix,
                          undone ? libinput : nullptr))
-        return Refuse(problem, "the name of '%s' cannot stand in a configuration file",
+        return Refuse(problem, _("the name of '%s' cannot stand in a configuration file"),
                       PrintableText(panel.name).text);
     return true;
 }

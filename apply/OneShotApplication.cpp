@@ -5,6 +5,7 @@
 #include "XorgConfigText.h"
 #include "job/Messages.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,10 @@ void ApplyOnX(Display *d, const ApplyOptions &options, const Calibration &calibr
         const InputDevice &panel = done.panel;
         char range[512];
         DescribeRawRange(d, panel, range, sizeof range);
-        std::printf("%s: device '%s' (id %d), %s\n", Me, PrintableText(panel.name).text, panel.id,
-                    range);
-        std::printf("%s: area: %s\n", Me, done.layout);
-        std::printf("%s: matrix %s from %s\n", Me, numbers, calibration.source);
+        std::printf(_("%s: device '%s' (id %d), %s\n"), Me, PrintableText(panel.name).text,
+                    panel.id, range);
+        std::printf(_("%s: area: %s\n"), Me, done.layout);
+        std::printf(_("%s: matrix %s from %s\n"), Me, numbers, calibration.source);
     }
     FinishStandardOutput(standardOutputOpen);
     std::exit(Applied);

@@ -1,6 +1,7 @@
 #include "XErrorCatch.h"
 
 #include "job/Messages.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ int NoteXError(Display *d, XErrorEvent *error) {
         return 0;
     char text[256];
     XGetErrorText(d, error->error_code, text, sizeof text);
-    std::snprintf(caughtText, sizeof caughtText, "the X server refused request %d.%d: %s",
+    std::snprintf(caughtText, sizeof caughtText, _("the X server refused request %d.%d: %s"),
                   error->request_code, error->minor_code, text);
     caught = true;
     return 0;
@@ -28,11 +29,11 @@ const char *(*lastWords)() = nullptr;
 int ReportLostConnection(Display *) {
     const char *(*hook)() = lastWords;
     lastWords = nullptr;
-    Fail("lost the connection to the X server%s", hook ? hook() : "");
+    Fail(_("lost the connection to the X server%s"), hook ? hook() : "");
 }
 
 int EndWatching(Display *) {
-    Say("lost the connection to the X server; watching ends");
+    Say(_("lost the connection to the X server; watching ends"));
     std::exit(Applied);
 }
 

@@ -1,4 +1,5 @@
 #include "DataFileRead.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -88,5 +89,5 @@ MapFileRead ReadMapFileBehindLinks(const char *path, PathBuffer &target) {
 }
 
 const char *DataFileErrorText(int error) {
-    return error == NotARegularFile ? "not a regular file" : std::strerror(error);
+    return error == NotARegularFile ? _("not a regular file") : std::strerror(error);
 }

@@ -1,13 +1,15 @@
 #include "CheckVerdict.h"
 
 #include "fit/PlanePoint.h"
+#include "text/Translation.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-const char *const Ordinals[CheckTargetCount] = {"first", "second", "third", "fourth"};
+const char *const Ordinals[CheckTargetCount] = {gettext_noop("first"), gettext_noop("second"),
+                                                gettext_noop("third"), gettext_noop("fourth")};
 
 } // namespace
 
@@ -46,7 +48,7 @@ TouchInTurn JudgeTouch(const Target (&targets)[CheckTargetCount], int current, d
 void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {
     switch (outcome.kind) {
     case CheckOutcome::Kept:
-        std::snprintf(text, size, "each touch landed within %.0f px of its cross",
+        std::snprintf(text, size, _("each touch landed within %.0f px of its cross"),
                       std::ceil(Length(outcome.dx, outcome.dy)));
         return;
     case CheckOutcome::Missed: {
@@ -54,27 +56,27 @@ void OutcomeText(const CheckOutcome &outcome, char *text, std::size_t size) {
         const int which =
             outcome.target >= 0 && outcome.target < CheckTargetCount ? outcome.target : 0;
         std::snprintf(text, size,
-                      "the touch on the %s cross landed %.0f px from it (%.0f %s, %.0f %s), more "
-                      "than the %d px a touch may be",
-                      Ordinals[which], distance, std::fabs(outcome.dx),
-                      outcome.dx < 0 ? "left" : "right", std::fabs(outcome.dy),
-                      outcome.dy < 0 ? "up" : "down", CheckTolerance);
+                      _("the touch on the %s cross landed %.0f px from it (%.0f %s, %.0f %s), more "
+                        "than the %d px a touch may be"),
+                      _(Ordinals[which]), distance, std::fabs(outcome.dx),
+                      outcome.dx < 0 ? _("left") : _("right"), std::fabs(outcome.dy),
+                      outcome.dy < 0 ? _("up") : _("down"), CheckTolerance);
         return;
     }
     case CheckOutcome::TimeRanOut:
-        std::snprintf(text, size, "no touch came before the time ran out");
+        std::snprintf(text, size, _("no touch came before the time ran out"));
         return;
     case CheckOutcome::Cancelled:
-        std::snprintf(text, size, "the check was cancelled with the e key");
+        std::snprintf(text, size, _("the check was cancelled with the e key"));
         return;
     case CheckOutcome::Covered:
-        std::snprintf(text, size, "another program's window came over the check");
+        std::snprintf(text, size, _("another program's window came over the check"));
         return;
     case CheckOutcome::PanelGone:
-        std::snprintf(text, size, "the panel went away during the check");
+        std::snprintf(text, size, _("the panel went away during the check"));
         return;
     case CheckOutcome::Ended:
-        std::snprintf(text, size, "the check was ended by a signal");
+        std::snprintf(text, size, _("the check was ended by a signal"));
         return;
     }
 }

@@ -4,6 +4,7 @@
 #include "drawing/CentredText.h"
 #include "drawing/CheckScreenText.h"
 #include "settings/MessageSettings.h"
+#include "text/Translation.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -59,12 +60,13 @@ void Redraw(Check &c) {
     // The seconds and their unit on one line: a no-break space between.
     char countdown[128];
     if (c.setup.trial)
-        std::snprintf(countdown, sizeof countdown, "The test ends in %d\xc2\xa0s", c.secondsLeft);
+        std::snprintf(countdown, sizeof countdown, _("The test ends in %d\xc2\xa0s"),
+                      c.secondsLeft);
     else
         std::snprintf(countdown, sizeof countdown,
-                      "The previous calibration comes back in %d\xc2\xa0s", c.secondsLeft);
+                      _("The previous calibration comes back in %d\xc2\xa0s"), c.secondsLeft);
     DrawCheckWords(c.text, c.gc,
-                   c.setup.trial ? "Touch the cross to test the calibration" : checkmessage,
+                   c.setup.trial ? _("Touch the cross to test the calibration") : _(checkmessage),
                    countdown, c.target + 1, CheckTargetCount, c.end - MillisecondsNow(),
                    1000L * c.setup.seconds);
     // Below it all, what the user is to do first (a replug asked for).

@@ -10,6 +10,7 @@
 #include "job/Messages.h"
 #include "state/StateFolder.h"
 #include "text/DisplayNotOpened.h"
+#include "text/Translation.h"
 #include "udev/UdevApplication.h"
 
 #include <climits>
@@ -26,7 +27,7 @@ CheckedCalibration leftOver;
 
 void Record(const char *program, const FileBytes &data) {
     if (int error = WriteConfirmedData(program, data))
-        Fail("cannot write the record of %s in %s: %s", program, StateFolderPath(),
+        Fail(_("cannot write the record of %s in %s: %s"), program, StateFolderPath(),
              std::strerror(error));
 }
 
@@ -42,7 +43,7 @@ void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
     CatchXErrors(false);
     if (!options.udev) {
         if (!HasXInput2(d))
-            Fail("the X server has no XInput 2");
+            Fail(_("the X server has no XInput 2"));
         if (ServerIsXwayland(d, options)) {
             RefuseOnXwayland(options, problem);
             Fail("%s", problem.text);
@@ -53,15 +54,15 @@ void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
     if (start.note[0])
         Say("%s", start.note);
     if (!start.mayKeep)
-        Fail("only root may take %s as confirmed: as root, zelcal-apply --adopt %s%s",
+        Fail(_("only root may take %s as confirmed: as root, zelcal-apply --adopt %s%s"),
              dataPath.text, options.udev ? "--udev " : "", program);
     Calibration calibration;
     if (!ReadCalibration(options, calibration, problem))
         Fail("%s", problem.text);
 
     char said[PATH_MAX + 128];
-    std::snprintf(said, sizeof said, "took the calibration of %s as confirmed, without a check; ",
-                  dataPath.text);
+    std::snprintf(said, sizeof said,
+                  _("took the calibration of %s as confirmed, without a check; "), dataPath.text);
     if (options.udev) {
         UdevPlan plan;
         if (!PlanUdevRule(d, options, calibration, plan, problem))
@@ -84,11 +85,11 @@ void AdoptCalibration(const ApplyOptions &options, bool standardOutputOpen) {
         char kept[PATH_MAX];
         KeptPathOf(*options.profile, Stack::X, kept, sizeof kept);
         if (int error = WriteKeptConfiguration(*options.profile, text, length))
-            Fail("cannot write %s: %s", kept, std::strerror(error));
+            Fail(_("cannot write %s: %s"), kept, std::strerror(error));
         std::free(text);
         char others[2048];
         TakeOthersOutOfEffect(*options.profile, Stack::X, others, sizeof others);
-        std::printf("%s: %swrote %s%s%s\n", Me, said, kept, others[0] ? "; " : "", others);
+        std::printf(_("%s: %swrote %s%s%s\n"), Me, said, kept, others[0] ? "; " : "", others);
     }
     FinishStandardOutput(standardOutputOpen);
     std::exit(Applied);

@@ -8,6 +8,7 @@
 #include "mapping/PanelMapping.h"
 #include "state/DataFileBytes.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 #include "udev/UdevApplication.h"
 
 #include <cstdio>
@@ -25,8 +26,8 @@ ScreenArea RuleArea(Display *d, const ApplyOptions &options, bool xwayland,
                     const Calibration &calibration) {
     const char *program = options.profile->programName;
     if (!xwayland)
-        Fail("a rule is tested under the Wayland compositor it is for: run zelcal-apply --udev "
-             "--check %s in its session",
+        Fail(_("a rule is tested under the Wayland compositor it is for: run zelcal-apply --udev "
+               "--check %s in its session"),
              program);
     ApplyProblem problem;
     UdevPlan plan;
@@ -39,9 +40,11 @@ ScreenArea RuleArea(Display *d, const ApplyOptions &options, bool xwayland,
     const ScreenArea area = plan.area;
     FreeUdevPlan(plan);
     if (!same)
-        Fail("%s is not the rule %s gives: the calibration confirmed is not in effect, and a test "
-             "would say nothing of it; put it in effect with: zelcal-apply --udev %s, then test it",
-             rule.text, DataFilePathOf(*options.profile).text, program);
+        Fail(
+            _("%s is not the rule %s gives: the calibration confirmed is not in effect, and a test "
+              "would say nothing of it; put it in effect with: zelcal-apply --udev %s, then test "
+              "it"),
+            rule.text, DataFilePathOf(*options.profile).text, program);
     return area;
 }
 
@@ -53,10 +56,11 @@ ScreenArea PanelArea(Display *d, const ApplyOptions &options, const Calibration 
     if (!ApplyToPanel(d, options, calibration, nullptr, planned, problem, ApplyStep::PlanOnly))
         Fail("%s", problem.text);
     if (!HoldsMatrix(planned.panel, planned.matrix))
-        Fail("'%s' is not mapped as %s gives: the calibration confirmed is not in effect, and a "
-             "test would say nothing of it; put it in effect with: zelcal-apply %s, then test it",
-             PrintableText(planned.panel.name).text, DataFilePathOf(*options.profile).text,
-             options.profile->programName);
+        Fail(
+            _("'%s' is not mapped as %s gives: the calibration confirmed is not in effect, and a "
+              "test would say nothing of it; put it in effect with: zelcal-apply %s, then test it"),
+            PrintableText(planned.panel.name).text, DataFilePathOf(*options.profile).text,
+            options.profile->programName);
     panel = planned.panel.id;
     return planned.place.area;
 }
@@ -82,12 +86,13 @@ void TestCalibrationInEffect(Display *d, const ApplyOptions &options, bool xwayl
     char why[256];
     OutcomeText(outcome, why, sizeof why);
     if (outcome.kind == CheckOutcome::Kept) {
-        std::printf("%s: the calibration in effect holds: %s; nothing changed\n", Me, why);
+        std::printf(_("%s: the calibration in effect holds: %s; nothing changed\n"), Me, why);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
     }
     if (outcome.kind == CheckOutcome::Missed)
-        Fail("the calibration in effect is off: %s; nothing changed; calibrate again with: zelcal",
+        Fail(_("the calibration in effect is off: %s; nothing changed; calibrate again with: "
+               "zelcal"),
              why);
-    Fail("the calibration in effect was not tested: %s; nothing changed", why);
+    Fail(_("the calibration in effect was not tested: %s; nothing changed"), why);
 }

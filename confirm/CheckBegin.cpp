@@ -8,6 +8,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 #include "udev/PanelAddedAgain.h"
 
 #include <climits>
@@ -18,7 +19,7 @@ namespace {
 
 bool ReadKept(const char *path, FileBytes &kept, ApplyProblem &problem) {
     if (int error = ReadDataFileBytes(path, kept))
-        return Refuse(problem, "cannot read %s: %s", path, std::strerror(error));
+        return Refuse(problem, _("cannot read %s: %s"), path, std::strerror(error));
     return true;
 }
 
@@ -42,8 +43,8 @@ bool BeginOnX(Display *d, const ApplyOptions &options, const Calibration &calibr
             return false;
     }
     if (int error = WritePendingCalibration(options.profile->programName, p))
-        return Refuse(problem, "cannot write the record of the check in %s: %s", StateFolderPath(),
-                      std::strerror(error));
+        return Refuse(problem, _("cannot write the record of the check in %s: %s"),
+                      StateFolderPath(), std::strerror(error));
     done.changed = true;
     return CarryOutApplication(d, options, done, problem);
 }
@@ -61,11 +62,11 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
     if (!resumed && !ReadKept(RulePathOf(*options.profile).text, p.previousKept, problem))
         return false;
     if (int error = WritePendingCalibration(options.profile->programName, p))
-        return Refuse(problem, "cannot write the record of the check in %s: %s", StateFolderPath(),
-                      std::strerror(error));
+        return Refuse(problem, _("cannot write the record of the check in %s: %s"),
+                      StateFolderPath(), std::strerror(error));
     const PathBuffer run = RunRulePathOf(*options.profile);
     if (int error = InstallUdevRule(c.plan, run.text))
-        return Refuse(problem, "cannot write %s: %s", run.text, std::strerror(error));
+        return Refuse(problem, _("cannot write %s: %s"), run.text, std::strerror(error));
     RecordUdevMonitor(d, c.plan);
     const RuleEffect effect = AddPanelAgain(*c.plan.panel, c.plan.matrix);
     const Printable name = PrintableText(c.plan.panel->name);
@@ -76,8 +77,8 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
         // No udev daemon to take it now: the user's replug is, while the
         // check waits.
         c.replug = true;
-        std::printf("%s: wrote %s for '%s' (%s); no udev daemon runs to take it now: unplug the "
-                    "panel and plug it in again, then touch the cross\n",
+        std::printf(_("%s: wrote %s for '%s' (%s); no udev daemon runs to take it now: unplug the "
+                      "panel and plug it in again, then touch the cross\n"),
                     Me, run.text, name.text, c.plan.panel->node);
         std::fflush(stdout);
         return true;
@@ -85,8 +86,8 @@ bool BeginOnUdev(Display *d, const ApplyOptions &options, const Calibration &cal
         break;
     }
     return Refuse(problem,
-                  "wrote %s and had '%s' (%s) added again, but udev gives it the matrix \"%s\", "
-                  "not the new one: another rule sets its own",
+                  _("wrote %s and had '%s' (%s) added again, but udev gives it the matrix \"%s\", "
+                    "not the new one: another rule sets its own"),
                   run.text, name.text, c.plan.panel->node, PrintableText(effect.found).text);
 }
 

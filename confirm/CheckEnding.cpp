@@ -7,6 +7,7 @@
 #include "RecordedCalibration.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
+#include "text/Translation.h"
 #include "udev/UdevRule.h"
 
 #include <cerrno>
@@ -52,7 +53,7 @@ bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCali
         char back[2048];
         PutPreviousBack(d, options, c.pending, back, sizeof back);
         std::snprintf(said, size,
-                      "could not keep it in %s: %s; put the previous calibration back%s%s", kept,
+                      _("could not keep it in %s: %s; put the previous calibration back%s%s"), kept,
                       std::strerror(error), back[0] ? ": " : "", back);
         return false;
     }
@@ -60,7 +61,7 @@ bool KeepCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCali
     // last word after a restart.
     char others[2048];
     TakeOthersOutOfEffect(*options.profile, c.pending.stack, others, sizeof others);
-    std::snprintf(said, size, "wrote %s%s%s", kept, others[0] ? "; " : "", others);
+    std::snprintf(said, size, _("wrote %s%s%s"), kept, others[0] ? "; " : "", others);
     return true;
 }
 
@@ -74,7 +75,7 @@ void RefuseCheckedCalibration(Display *d, const ApplyOptions &options, CheckedCa
         CompositorOverride(*c.plan.panel, c.plan.matrix, override, sizeof override);
     char back[2048];
     PutPreviousBack(d, options, c.pending, back, sizeof back);
-    std::snprintf(said, size, "put the previous calibration back: %s%s%s%s%s", why,
+    std::snprintf(said, size, _("put the previous calibration back: %s%s%s%s%s"), why,
                   override[0] ? "; " : "", override, back[0] ? "; " : "", back);
 }
 
@@ -97,8 +98,8 @@ bool EndWithoutItsRule(Display *d, const ApplyOptions &options, CheckedCalibrati
     char back[2048];
     PutPreviousBack(d, options, left, back, sizeof back);
     std::snprintf(said, size,
-                  "kept nothing: the check's rule %s was removed while it ran, and no rule was put "
-                  "back; the data file is as it was before the check%s%s",
+                  _("kept nothing: the check's rule %s was removed while it ran, and no rule was "
+                    "put back; the data file is as it was before the check%s%s"),
                   run.text, back[0] ? "; " : "", back);
     return true;
 }

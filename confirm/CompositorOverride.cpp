@@ -6,6 +6,7 @@
 #include "KdeInputSettings.h"
 #include "mapping/LibinputMatrixText.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,8 +48,8 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
         Numbers(own, numbers, sizeof numbers);
         Numbers(rule, ruled, sizeof ruled);
         std::snprintf(text, size,
-                      "sway's own calibration_matrix for '%s' (%s) replaces the rule's (%s): "
-                      "remove calibration_matrix from its input block, and reload sway",
+                      _("sway's own calibration_matrix for '%s' (%s) replaces the rule's (%s): "
+                        "remove calibration_matrix from its input block, and reload sway"),
                       name.text, numbers, ruled);
         return;
     }
@@ -62,16 +63,17 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
         Numbers(rule, ruled, sizeof ruled);
         if (std::strstr(path, "rc.xml"))
             std::snprintf(text, size,
-                          "labwc's own calibrationMatrix for '%s' (%s) in %s replaces the rule's "
-                          "(%s): remove it from the <libinput> section, and run labwc "
-                          "--reconfigure",
+                          _("labwc's own calibrationMatrix for '%s' (%s) in %s replaces the rule's "
+                            "(%s): remove it from the <libinput> section, and run labwc "
+                            "--reconfigure"),
                           name.text, numbers, PrintableText(path).text, ruled);
         else
-            std::snprintf(text, size,
-                          "niri's own calibration-matrix for touch (%s) in %s replaces the rule's "
-                          "(%s): remove it from the touch section of input; niri reads the file "
-                          "again by itself",
-                          numbers, PrintableText(path).text, ruled);
+            std::snprintf(
+                text, size,
+                _("niri's own calibration-matrix for touch (%s) in %s replaces the rule's "
+                  "(%s): remove it from the touch section of input; niri reads the file "
+                  "again by itself"),
+                numbers, PrintableText(path).text, ruled);
         return;
     }
     if (KWinsMatrices(panel, own, byDefault)) {
@@ -87,15 +89,15 @@ void CompositorOverride(const KernelPanel &panel, const char *ruleMatrix, char *
         // added: named, where it is there.
         char saved[4096 + KdeGroupSize], value[1024], where[8192] = "";
         if (KWinSavedMatrix(panel, saved, sizeof saved, value, sizeof value))
-            std::snprintf(where, sizeof where, ", kept as CalibrationMatrix=%s in %s",
+            std::snprintf(where, sizeof where, _(", kept as CalibrationMatrix=%s in %s"),
                           PrintableText(value).text, PrintableText(saved).text);
         std::snprintf(text, size,
-                      "KWin's own calibration matrix for '%s' (%s%s) stands over libinput's "
-                      "default from the rule (%s): reset it in System Settings, Touchscreen",
+                      _("KWin's own calibration matrix for '%s' (%s%s) stands over libinput's "
+                        "default from the rule (%s): reset it in System Settings, Touchscreen"),
                       name.text, numbers, where, ruled);
         return;
     }
     std::snprintf(text, size,
-                  "a calibration matrix of the compositor's own may replace the rule's: see "
-                  "COMPOSITORS in zelcal-apply(1)");
+                  _("a calibration matrix of the compositor's own may replace the rule's: see "
+                    "COMPOSITORS in zelcal-apply(1)"));
 }

@@ -6,6 +6,7 @@
 #include "calib/AtomicFileReplace.h"
 #include "calib/LinkFollowing.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <climits>
@@ -168,24 +169,24 @@ bool PutCalibrationInKWin(const KernelPanel &panel, const double (&matrix)[6], c
     const Printable name = PrintableText(panel.name);
     if (geteuid() == 0) {
         std::snprintf(said, size,
-                      "KDE's touch settings are the session's user's, and are not changed as "
-                      "root");
+                      _("KDE's touch settings are the session's user's, and are not changed as "
+                        "root"));
         return false;
     }
     char object[128];
     if (!KWinObjectOfPanel(panel, object, sizeof object) ||
         !KWinMatrixProperty(object, "calibrationMatrix", changed.before, nullptr)) {
-        std::snprintf(said, size, "KWin does not answer for '%s' over D-Bus", name.text);
+        std::snprintf(said, size, _("KWin does not answer for '%s' over D-Bus"), name.text);
         return false;
     }
     if (!KWinDeviceGroup(panel.vendor, panel.product, panel.name, changed.group) ||
         !SettingsPath(changed.path)) {
-        std::snprintf(said, size, "KDE's settings cannot name '%s', or have no folder here",
+        std::snprintf(said, size, _("KDE's settings cannot name '%s', or have no folder here"),
                       name.text);
         return false;
     }
     if (int error = ReadSettings(changed.path, changed.previous)) {
-        std::snprintf(said, size, "cannot read %s: %s", PrintableText(changed.path).text,
+        std::snprintf(said, size, _("cannot read %s: %s"), PrintableText(changed.path).text,
                       std::strerror(error));
         return false;
     }
@@ -196,7 +197,7 @@ bool PutCalibrationInKWin(const KernelPanel &panel, const double (&matrix)[6], c
     if (!SetProperty(panel, matrix)) {
         char back[512];
         PutKWinCalibrationBack(back, sizeof back);
-        std::snprintf(said, size, "KWin did not take the calibration matrix for '%s'%s%s",
+        std::snprintf(said, size, _("KWin did not take the calibration matrix for '%s'%s%s"),
                       name.text, back[0] ? "; " : "", back);
         return false;
     }
@@ -205,14 +206,14 @@ bool PutCalibrationInKWin(const KernelPanel &panel, const double (&matrix)[6], c
     if (int error = WriteEntry(changed.previous, value, changed.written)) {
         char back[512];
         PutKWinCalibrationBack(back, sizeof back);
-        std::snprintf(said, size, "cannot write %s: %s%s%s", PrintableText(changed.path).text,
+        std::snprintf(said, size, _("cannot write %s: %s%s%s"), PrintableText(changed.path).text,
                       std::strerror(error), back[0] ? "; " : "", back);
         return false;
     }
     changed.file = true;
     std::snprintf(said, size,
-                  "set KDE's touch settings of user %s: KWin's calibration matrix of '%s', and "
-                  "%s in %s",
+                  _("set KDE's touch settings of user %s: KWin's calibration matrix of '%s', and "
+                    "%s in %s"),
                   PrintableText(UserName()).text, name.text, Key, PrintableText(changed.path).text);
     return true;
 }
@@ -223,7 +224,7 @@ bool PutKWinCalibrationBack(char *said, std::size_t size) {
     // The property first: a KWin that saves what it is given saves it
     // before the file is put back over it.
     if (changed.property && !SetProperty(changed.panel, changed.before)) {
-        std::snprintf(said, size, "KWin did not take back its calibration matrix for '%s'",
+        std::snprintf(said, size, _("KWin did not take back its calibration matrix for '%s'"),
                       PrintableText(changed.panel.name).text);
         ok = false;
     }
@@ -242,12 +243,13 @@ bool PutKWinCalibrationBack(char *said, std::size_t size) {
         error = WriteEntry(now, changed.hadEntry ? changed.entry : nullptr, changed.written);
     if (error) {
         const std::size_t used = std::strlen(said);
-        std::snprintf(said + used, size - used, "%scannot put %s back in %s: %s", used ? "; " : "",
-                      Key, PrintableText(changed.path).text, std::strerror(error));
+        std::snprintf(said + used, size - used, _("%scannot put %s back in %s: %s"),
+                      used ? "; " : "", Key, PrintableText(changed.path).text,
+                      std::strerror(error));
         return false;
     }
     const std::size_t used = std::strlen(said);
-    std::snprintf(said + used, size - used, "%sput KDE's touch settings of user %s back",
+    std::snprintf(said + used, size - used, _("%sput KDE's touch settings of user %s back"),
                   used ? "; " : "", PrintableText(UserName()).text);
     return ok;
 }

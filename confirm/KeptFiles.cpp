@@ -7,6 +7,7 @@
 #include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
+#include "text/Translation.h"
 #include "udev/PanelAddedAgain.h"
 #include "udev/UdevRule.h"
 #include "udev/UdevRuleText.h"
@@ -100,18 +101,18 @@ bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said,
         // Its records are changed only by whoever holds its lock.
         const int lock = LockCalibration(other->programName);
         if (lock < 0) {
-            Add(said, size, "left %s, which is for the same panel: a check of %s runs", path,
+            Add(said, size, _("left %s, which is for the same panel: a check of %s runs"), path,
                 other->programName);
             whole = false;
             continue;
         }
         if (unlink(path) != 0) {
-            Add(said, size, "could not remove %s, which is for the same panel: %s", path,
+            Add(said, size, _("could not remove %s, which is for the same panel: %s"), path,
                 std::strerror(errno));
             whole = false;
         } else {
             ForgetConfirmedData(other->programName);
-            Add(said, size, "removed %s, %s's for the same panel", path, other->programName);
+            Add(said, size, _("removed %s, %s's for the same panel"), path, other->programName);
         }
         close(lock);
     }
@@ -121,21 +122,21 @@ bool TakeOthersOutOfEffect(const PanelProfile &profile, Stack stack, char *said,
 bool KeepRuleNow(const ApplyOptions &options, UdevPlan &plan, const char *said) {
     const PathBuffer rule = RulePathOf(*options.profile);
     if (int error = WriteKeptRule(options, plan)) {
-        Say("cannot write %s: %s", rule.text, std::strerror(error));
+        Say(_("cannot write %s: %s"), rule.text, std::strerror(error));
         FreeUdevPlan(plan);
         return false;
     }
     char others[2048];
     TakeOthersOutOfEffect(*options.profile, Stack::Udev, others, sizeof others);
     char done[12288];
-    std::snprintf(done, sizeof done, "%swrote %s%s%s", said, rule.text, others[0] ? " (" : "",
+    std::snprintf(done, sizeof done, _("%swrote %s%s%s"), said, rule.text, others[0] ? " (" : "",
                   others);
     if (others[0])
         std::snprintf(done + std::strlen(done), sizeof done - std::strlen(done), ")");
     const bool took = SayRuleEffect(*plan.panel, done, AddPanelAgain(*plan.panel, plan.matrix));
     if (options.verbose) {
-        std::printf("%s: area: %s\n", Me, plan.layout);
-        std::printf("%s: libinput matrix %s\n", Me, plan.matrix);
+        std::printf(_("%s: area: %s\n"), Me, plan.layout);
+        std::printf(_("%s: libinput matrix %s\n"), Me, plan.matrix);
     }
     FreeUdevPlan(plan);
     return took;

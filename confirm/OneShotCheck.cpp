@@ -16,6 +16,7 @@
 #include "job/Messages.h"
 #include "settings/MessageSettings.h"
 #include "text/DisplayNotOpened.h"
+#include "text/Translation.h"
 #include "udev/UdevApplication.h"
 
 #include <cstdio>
@@ -37,7 +38,7 @@ const char *PutBackOnLoss() {
     char done[1536];
     // The server is gone, and its matrix with it: the files go back.
     PutPreviousBack(nullptr, *checkedOptions, checked->pending, done, sizeof done);
-    std::snprintf(said, sizeof said, " during the check; put the previous calibration back%s%s",
+    std::snprintf(said, sizeof said, _(" during the check; put the previous calibration back%s%s"),
                   done[0] ? ": " : "", done);
     return said;
 }
@@ -65,7 +66,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     const bool xwayland = ServerIsXwayland(d, options);
     if (!options.udev) {
         if (!HasXInput2(d))
-            Fail("the X server has no XInput 2");
+            Fail(_("the X server has no XInput 2"));
         // Its devices there are the compositor's stand-ins: a matrix set on
         // them would calibrate nothing, whatever the success said.
         if (xwayland) {
@@ -100,18 +101,20 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         }
         const char *udev = options.udev ? "--udev " : "";
         if (!start.mayKeep && !start.recorded)
-            Fail("%s holds a calibration no touch has confirmed, and none was ever confirmed here; "
-                 "as root, zelcal-apply %s%s shows the check that keeps it, and zelcal-apply "
-                 "--adopt %s%s takes it as it is where it was measured elsewhere",
+            Fail(_("%s holds a calibration no touch has confirmed, and none was ever confirmed "
+                   "here; "
+                   "as root, zelcal-apply %s%s shows the check that keeps it, and zelcal-apply "
+                   "--adopt %s%s takes it as it is where it was measured elsewhere"),
                  dataPath.text, udev, program, udev, program);
         if (!start.mayKeep)
-            Fail("%s holds a calibration no touch has confirmed yet; it is applied with the check "
-                 "that keeps it or puts the previous one back, which only root may do: as root, "
-                 "zelcal-apply %s%s",
-                 dataPath.text, udev, program);
+            Fail(
+                _("%s holds a calibration no touch has confirmed yet; it is applied with the check "
+                  "that keeps it or puts the previous one back, which only root may do: as root, "
+                  "zelcal-apply %s%s"),
+                dataPath.text, udev, program);
         if (options.udev && !xwayland)
-            Fail("%s holds a calibration no touch has confirmed yet, and a rule is checked under "
-                 "the Wayland compositor it is for: run zelcal-apply --udev %s in its session",
+            Fail(_("%s holds a calibration no touch has confirmed yet, and a rule is checked under "
+                   "the Wayland compositor it is for: run zelcal-apply --udev %s in its session"),
                  dataPath.text, program);
     }
 
@@ -140,7 +143,7 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
         close(guard);
         if (!kept)
             Fail("%s", said);
-        std::printf("%s: kept the new calibration: %s; %s\n", Me, why, said);
+        std::printf(_("%s: kept the new calibration: %s; %s\n"), Me, why, said);
         FinishStandardOutput(standardOutputOpen);
         std::exit(Applied);
     }

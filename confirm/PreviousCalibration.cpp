@@ -3,6 +3,7 @@
 #include "PreviousFiles.h"
 #include "apply/TransformationProperty.h"
 #include "apply/XErrorCatch.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@ bool PutPreviousBack(Display *d, const ApplyOptions &options, const PendingCalib
         if (XErrorCaught(problem)) {
             const std::size_t used = std::strlen(said);
             std::snprintf(said + used, size - used,
-                          "%sthe panel's matrix could not be set back: %s", used ? "; " : "",
+                          _("%sthe panel's matrix could not be set back: %s"), used ? "; " : "",
                           problem.text);
         }
     }

@@ -6,6 +6,7 @@
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 #include "udev/PanelAddedAgain.h"
 #include "udev/UdevRule.h"
 
@@ -75,7 +76,7 @@ void AddAgain(const PendingCalibration &pending, const FileBytes &rule, char *sa
             if (std::strcmp(list.panels[i].syspath, pending.device) == 0)
                 panel = &list.panels[i];
     if (!panel) {
-        Add(said, size, "the panel takes the previous rule when it is next plugged in%s", "");
+        Add(said, size, _("the panel takes the previous rule when it is next plugged in%s"), "");
         FreeKernelPanels(list);
         return;
     }
@@ -85,11 +86,11 @@ void AddAgain(const PendingCalibration &pending, const FileBytes &rule, char *sa
     char what[1200];
     std::snprintf(what, sizeof what, "'%s' (%s)", PrintableText(panel->name).text, panel->node);
     if (effect.kind == RuleEffect::Later)
-        Add(said, size, "%s takes it when next added: at the next plug or boot%s", what);
+        Add(said, size, _("%s takes it when next added: at the next plug or boot%s"), what);
     else if (effect.kind == RuleEffect::Now)
-        Add(said, size, "had %s added again, and libinput has the previous matrix now%s", what);
+        Add(said, size, _("had %s added again, and libinput has the previous matrix now%s"), what);
     else
-        Add(said, size, "had %s added again, but udev gives it another matrix%s", what);
+        Add(said, size, _("had %s added again, but udev gives it another matrix%s"), what);
     FreeKernelPanels(list);
 }
 
@@ -106,12 +107,12 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
     if (pending.stack == Stack::Udev) {
         for (const PathBuffer &run : {RunRulePathOf(profile), FormerRunRulePathOf(profile)})
             if (unlink(run.text) != 0 && errno != ENOENT) {
-                Add(said, size, "could not remove %s: %s", run.text, errno);
+                Add(said, size, _("could not remove %s: %s"), run.text, errno);
                 whole = false;
             }
     }
     if (int error = FileAsBefore(kept, pending.previousKept)) {
-        Add(said, size, "could not put %s back: %s", kept, error);
+        Add(said, size, _("could not put %s back: %s"), kept, error);
         whole = false;
     }
     const PathBuffer data = DataFilePathOf(profile);
@@ -122,11 +123,11 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
         // check is over all the same, and the next one may run.
         if (error == ESTALE) {
             Add(said, size,
-                "left %s as it is: it changed since the check began, and no touch confirmed "
-                "what it holds now%s",
+                _("left %s as it is: it changed since the check began, and no touch confirmed "
+                  "what it holds now%s"),
                 data.text);
         } else {
-            Add(said, size, "could not put %s back: %s", data.text, error);
+            Add(said, size, _("could not put %s back: %s"), data.text, error);
             whole = false;
         }
     }
@@ -145,7 +146,7 @@ bool PutPreviousFilesBack(const PanelProfile &profile, const PendingCalibration 
         error = WriteConfirmedData(profile.programName, wanted);
     }
     if (error) {
-        Add(said, size, "could not write the record of %s: %s", profile.programName, error);
+        Add(said, size, _("could not write the record of %s: %s"), profile.programName, error);
         whole = false;
     }
     if (pending.stack == Stack::Udev)
@@ -157,6 +158,6 @@ bool ForgetPutBackCheck(const PanelProfile &profile, char *said, std::size_t siz
     const int error = RemovePendingCalibration(profile.programName);
     if (error == 0 || error == ENOENT)
         return true;
-    Add(said, size, "could not remove the record of the check%s: %s", "", error);
+    Add(said, size, _("could not remove the record of the check%s: %s"), "", error);
     return false;
 }

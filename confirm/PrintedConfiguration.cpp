@@ -1,6 +1,7 @@
 #include "PrintedConfiguration.h"
 
 #include "apply/Application.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@ bool KeptConfigurationText(Display *d, const ApplyOptions &options, const Calibr
     length = 0;
     std::FILE *config = open_memstream(&text, &length);
     if (!config)
-        return Refuse(problem, "out of memory");
+        return Refuse(problem, _("out of memory"));
     ApplyOptions printing = options;
     printing.printConfig = true;
     Application done;

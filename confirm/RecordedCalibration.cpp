@@ -1,4 +1,5 @@
 #include "RecordedCalibration.h"
+#include "text/Translation.h"
 
 bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data, const char *which,
                         Calibration &calibration, ApplyProblem &problem) {
@@ -7,7 +8,7 @@ bool CalibrationOfBytes(const ApplyOptions &options, const FileBytes &data, cons
         const std::optional<MapNumbers> map =
             data.present ? ParseMapText(data.bytes, data.size) : std::nullopt;
         if (data.present && !map)
-            return Refuse(problem, "%s%s holds no calibration (six numbers)", which, path.text);
+            return Refuse(problem, _("%s%s holds no calibration (six numbers)"), which, path.text);
         return CalibrationOfMap(map, path.text, which, calibration, problem);
     }
     const std::optional<CalibData> parsed = CalibDataOf(data);

@@ -10,6 +10,7 @@
 #include "state/CheckLock.h"
 #include "state/DataFileBytes.h"
 #include "state/StateFolder.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,8 +46,8 @@ WatchedChoice MatrixBeforeCheck(Display *d, const ApplyOptions &options,
         return WatchedChoice::Refused;
     if (pending.stack != Stack::X || !pending.hadMatrix || panel->id != pending.panel) {
         Refuse(problem,
-               "%s holds the only calibration of the whole map, and no touch confirmed it: none "
-               "is applied",
+               _("%s holds the only calibration of the whole map, and no touch confirmed it: "
+                 "none is applied"),
                data.text);
         return WatchedChoice::Refused;
     }
@@ -86,9 +87,9 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
             // Not root's to put back for good: the previous one is what is
             // in effect meanwhile.
             std::snprintf(note, size,
-                          "%s holds a calibration its check did not confirm (it ended before a "
-                          "touch did): the previous one is in effect; put it back for good, as "
-                          "root: zelcal-apply %s",
+                          _("%s holds a calibration its check did not confirm (it ended before a "
+                            "touch did): the previous one is in effect; put it back for good, as "
+                            "root: zelcal-apply %s"),
                           data.text, program);
             if (options.profile->wholeMap && !pending.previousData.present)
                 return MatrixBeforeCheck(d, options, pending, problem);
@@ -101,15 +102,15 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
         PutPreviousBack(d, options, pending, said, sizeof said);
         close(lock);
         std::snprintf(note, size,
-                      "put back the calibration before the one a check did not confirm (it ended "
-                      "before a touch did)%s%s",
+                      _("put back the calibration before the one a check did not confirm (it ended "
+                        "before a touch did)%s%s"),
                       said[0] ? ": " : "", said);
     }
 
     FileBytes confirmed, now;
     const int error = ReadConfirmedData(program, confirmed);
     if (error && error != ENOENT) {
-        Refuse(problem, "cannot read the record of %s in %s: %s", program, StateFolderPath(),
+        Refuse(problem, _("cannot read the record of %s in %s: %s"), program, StateFolderPath(),
                std::strerror(error));
         return WatchedChoice::Refused;
     }
@@ -119,17 +120,18 @@ WatchedChoice CalibrationToWatch(Display *d, const ApplyOptions &options, Calibr
         confirmed = FileBytes{};
     if (ReadDataFileBytes(data.text, now) == 0 && !SameCalibrationOf(options, now, confirmed)) {
         if (error == ENOENT) {
-            Refuse(problem,
-                   "%s holds a calibration no touch has confirmed, and none was ever confirmed "
-                   "here, so none is applied; as root, zelcal-apply %s shows the check that keeps "
-                   "it, and zelcal-apply --adopt %s takes it as it is",
-                   data.text, program, program);
+            Refuse(
+                problem,
+                _("%s holds a calibration no touch has confirmed, and none was ever confirmed "
+                  "here, so none is applied; as root, zelcal-apply %s shows the check that keeps "
+                  "it, and zelcal-apply --adopt %s takes it as it is"),
+                data.text, program, program);
             return WatchedChoice::Refused;
         }
         if (!note[0])
             std::snprintf(note, size,
-                          "%s holds a calibration no touch has confirmed yet: the confirmed one "
-                          "stays in effect; confirm the new one, as root, with: zelcal-apply %s",
+                          _("%s holds a calibration no touch has confirmed yet: the confirmed one "
+                            "stays in effect; confirm the new one, as root, with: zelcal-apply %s"),
                           data.text, program);
         return CalibrationOfBytes(options, confirmed, "the confirmed calibration of ", calibration,
                                   problem)

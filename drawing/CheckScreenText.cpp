@@ -2,6 +2,7 @@
 
 #include "CentredText.h"
 #include "MonitorSize.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -38,7 +39,7 @@ void DrawCheckWords(CheckScreenText &text, GC gc, const char *message, const cha
                     int cross, int crosses, long left, long total) {
     const ScreenArea &a = text.area;
     char which[64];
-    std::snprintf(which, sizeof which, "Cross %d of %d", cross, crosses);
+    std::snprintf(which, sizeof which, _("Cross %d of %d"), cross, crosses);
     if (text.font) {
         const int middle = a.x + a.width / 2, width = a.width * 5 / 6;
         const int line = LineHeight(text.font);

@@ -1,9 +1,10 @@
 #include "EndingLayout.h"
+#include "text/Translation.h"
 
 #include <cstring>
 
-const char *const CloseCue = "Touch anywhere to close";
-const char *const CloseElsewhereCue = "Touch anywhere else to close";
+const char *const CloseCue = gettext_noop("Touch anywhere to close");
+const char *const CloseElsewhereCue = gettext_noop("Touch anywhere else to close");
 
 namespace {
 
@@ -106,8 +107,8 @@ bool LayOutAt(const ScreenArea &area, int pixels, const EndingWords &words, int 
                  measure, layout);
     if (words.again)
         AddLines(area, words.again, LineRole::Again, pixels, 1, measure, layout);
-    AddLines(area, words.again ? CloseElsewhereCue : CloseCue, LineRole::Cue, pixels, 1, measure,
-             layout);
+    AddLines(area, words.again ? _(CloseElsewhereCue) : _(CloseCue), LineRole::Cue, pixels, 1,
+             measure, layout);
     return Place(area, measure, layout);
 }
 

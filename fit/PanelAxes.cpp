@@ -1,4 +1,5 @@
 #include "PanelAxes.h"
+#include "text/Translation.h"
 
 #include <cmath>
 
@@ -16,18 +17,18 @@ const char *AxesWords(const PanelAxes &axes) {
     const bool across = axes.reversedAcross, upDown = axes.reversedUpDown;
     if (!axes.swapped) {
         if (across && upDown)
-            return "the touch panel was upside down (turned half round)";
+            return _("the touch panel was upside down (turned half round)");
         if (across)
-            return "the touch panel was mirrored left to right";
+            return _("the touch panel was mirrored left to right");
         if (upDown)
-            return "the touch panel was mirrored top to bottom";
+            return _("the touch panel was mirrored top to bottom");
         return "";
     }
     // A swap with one axis reversed is a turn by a quarter; with both, or
     // neither, a mirror along a diagonal.
     if (across != upDown)
-        return "the touch panel was turned a quarter round";
+        return _("the touch panel was turned a quarter round");
     if (across)
-        return "the touch panel had its axes swapped and both reversed";
-    return "the touch panel had its axes swapped (across read as up and down)";
+        return _("the touch panel had its axes swapped and both reversed");
+    return _("the touch panel had its axes swapped (across read as up and down)");
 }

@@ -2,6 +2,7 @@
 
 #include "text/ItemList.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -106,6 +107,6 @@ void ListCandidates(const InputDevice *devices, int count, const char *wanted, c
     for (int i = 0; i < count; ++i) {
         const InputDevice &d = devices[i];
         if (severalNamed ? Named(d, wanted) : d.state == InputDevice::Panel)
-            AddItem(list, "'%s' (id %d)", PrintableText(d.name).text, d.id);
+            AddItem(list, _("'%s' (id %d)"), PrintableText(d.name).text, d.id);
     }
 }

@@ -1,6 +1,7 @@
 #include "CalibrationSource.h"
 
 #include "calib/DataFileRead.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,15 +34,16 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
     if (profile.wholeMap) {
         const MapFileRead map = ReadMapFileBehindLinks(path.text, target);
         if (map.error == EINVAL)
-            return Refuse(problem, "%s holds no calibration (six numbers)", path.text);
+            return Refuse(problem, _("%s holds no calibration (six numbers)"), path.text);
         if (map.error)
-            return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(map.error));
+            return Refuse(problem, _("cannot read %s: %s"), path.text,
+                          DataFileErrorText(map.error));
         // Where none was made, another kind of calibration is the panel's,
         // if any: nothing of this one's is applied over it.
         if (!map.present)
             return Refuse(problem,
-                          "%s is not there: the panel has no calibration of the whole map; make "
-                          "one with: zelcal",
+                          _("%s is not there: the panel has no calibration of the whole map; make "
+                            "one with: zelcal"),
                           path.text);
         return CalibrationOfMap(map.map, path.text, "", calibration, problem);
     }
@@ -49,7 +51,7 @@ bool ReadCalibration(const ApplyOptions &options, Calibration &calibration, Appl
     // A file that is there but unreadable is no reason to fall back on the
     // uncalibrated mapping: that would undo a calibration without a word.
     if (read.error)
-        return Refuse(problem, "cannot read %s: %s", path.text, DataFileErrorText(read.error));
+        return Refuse(problem, _("cannot read %s: %s"), path.text, DataFileErrorText(read.error));
 
     return CalibrationOfData(profile, read.calibData, path.text, "", calibration, problem);
 }
@@ -67,10 +69,11 @@ bool CalibrationOfMap(const std::optional<MapNumbers> &map, const char *path, co
                   "%s%s (%.9g %.9g %.9g %.9g %.9g %.9g)", which, path, n[0], n[1], n[2], n[3], n[4],
                   n[5]);
     if (MapTooFar(n))
-        return Refuse(problem,
-                      "%s: the calibration would send the touches far off the screen, device left "
-                      "as it was",
-                      path);
+        return Refuse(
+            problem,
+            _("%s: the calibration would send the touches far off the screen, device left "
+              "as it was"),
+            path);
     calibration.matrix = MapMatrix(n);
     return true;
 }
@@ -91,7 +94,7 @@ bool CalibrationOfData(const PanelProfile &profile, const std::optional<CalibDat
     // send every touch to an edge and leave the pointer unusable.
     auto matrix = MatrixForCalibration(profile, data ? &range : nullptr);
     if (!matrix || (data && RangeTooNarrow(profile, range)))
-        return Refuse(problem, "%s: calibration range is empty, device left as it was", path);
+        return Refuse(problem, _("%s: calibration range is empty, device left as it was"), path);
     calibration.matrix = *matrix;
     return true;
 }

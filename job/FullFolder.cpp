@@ -1,6 +1,7 @@
 #include "FullFolder.h"
 
 #include "calib/LinkFollowing.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,6 @@
 const char *FullFolderWords(const char *path, int error, char *words, std::size_t size) {
     words[0] = '\0';
     if (error == ENOSPC || error == EDQUOT)
-        std::snprintf(words, size, " (%s is full)", DirectoryOf(path).text);
+        std::snprintf(words, size, _(" (%s is full)"), DirectoryOf(path).text);
     return words;
 }

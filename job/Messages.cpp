@@ -1,4 +1,5 @@
 #include "Messages.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,5 +34,5 @@ void FinishStandardOutput(bool open) {
     if (std::fclose(stdout) != 0 && !error)
         error = errno;
     if (error)
-        Fail("cannot write to standard output: %s", std::strerror(error));
+        Fail(_("cannot write to standard output: %s"), std::strerror(error));
 }

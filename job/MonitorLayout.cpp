@@ -2,6 +2,7 @@
 
 #include "mapping/CalibrationMatrix.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,20 +23,20 @@ bool Found(const CalibrationPlace &place, const ApplyOptions &options, ApplyProb
         return Refuse(problem, "%s", text);
     }
     case AreaFound::NoSuchName:
-        return Refuse(problem, "no monitor or output '%s'; candidates: %s; outputs: %s",
+        return Refuse(problem, _("no monitor or output '%s'; candidates: %s; outputs: %s"),
                       wanted.text, place.candidates, place.outputs);
     case AreaFound::Inactive:
-        return Refuse(problem, "output '%s' is not active; candidates: %s; outputs: %s",
+        return Refuse(problem, _("output '%s' is not active; candidates: %s; outputs: %s"),
                       wanted.text, place.candidates, place.outputs);
     case AreaFound::NotCandidate:
-        return Refuse(problem, "'%s' %dx%d%+d%+d %s; candidates: %s; outputs: %s", wanted.text,
+        return Refuse(problem, _("'%s' %dx%d%+d%+d %s; candidates: %s; outputs: %s"), wanted.text,
                       a.width, a.height, a.x, a.y,
                       a.width < SmallestArea || a.height < SmallestArea
-                          ? "is too small to calibrate on"
-                          : "does not lie wholly inside the screen",
+                          ? _("is too small to calibrate on")
+                          : _("does not lie wholly inside the screen"),
                       place.candidates, place.outputs);
     case AreaFound::NoRandR:
-        return Refuse(problem, "--output needs RandR 1.5, which the X server lacks");
+        return Refuse(problem, _("--output needs RandR 1.5, which the X server lacks"));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "input/DeviceChoice.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 const InputDevice *ChoosePanel(const DeviceList &list, const char *wanted, ApplyProblem &problem) {
     const int count = list.count;
@@ -15,34 +16,36 @@ const InputDevice *ChoosePanel(const DeviceList &list, const char *wanted, Apply
     case DeviceChoice::Chosen:
         return chosen;
     case DeviceChoice::NoneFound:
-        Refuse(problem, "no touch panel is connected");
+        Refuse(problem, _("no touch panel is connected"));
         break;
     case DeviceChoice::Several:
-        Refuse(problem, "several devices could be meant, choose one with --device: %s", candidates);
+        Refuse(problem, _("several devices could be meant, choose one with --device: %s"),
+               candidates);
         break;
     case DeviceChoice::NoSuchDevice:
-        Refuse(problem, "no input device '%s'; absolute pointers: %s", PrintableText(wanted).text,
-               candidates);
+        Refuse(problem, _("no input device '%s'; absolute pointers: %s"),
+               PrintableText(wanted).text, candidates);
         break;
     case DeviceChoice::NotAPanel:
-        Refuse(problem, "'%s' is not an absolute pointer device; absolute pointers: %s", name.text,
-               candidates);
+        Refuse(problem, _("'%s' is not an absolute pointer device; absolute pointers: %s"),
+               name.text, candidates);
         break;
     case DeviceChoice::Disabled:
-        Refuse(problem, "'%s' (id %d) is disabled; enable it with: xinput enable %d", name.text,
+        Refuse(problem, _("'%s' (id %d) is disabled; enable it with: xinput enable %d"), name.text,
                chosen->id, chosen->id);
         break;
     case DeviceChoice::Floating:
         Refuse(problem,
-               "'%s' (id %d) is floating, attached to no master pointer; attach it with: "
-               "xinput reattach %d 'Virtual core pointer'",
+               _("'%s' (id %d) is floating, attached to no master pointer; attach it with: "
+                 "xinput reattach %d 'Virtual core pointer'"),
                name.text, chosen->id, chosen->id);
         break;
     case DeviceChoice::IdAndName:
-        Refuse(problem,
-               "'%s' is the id of '%s' and the name of '%s' (id %d); give the id of the one meant",
-               PrintableText(wanted).text, name.text,
-               PrintableText(devices[choice.other].name).text, devices[choice.other].id);
+        Refuse(
+            problem,
+            _("'%s' is the id of '%s' and the name of '%s' (id %d); give the id of the one meant"),
+            PrintableText(wanted).text, name.text, PrintableText(devices[choice.other].name).text,
+            devices[choice.other].id);
         break;
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "profile/PanelProfile.h"
 #include "text/ItemList.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <X11/extensions/randr.h>
 #include <cstdio>
@@ -61,7 +62,7 @@ void ListCandidates(const ScreenLayout &layout, CalibrationPlace &place) {
         const ScreenArea &m = monitor.area;
         if (IsCandidate(m, place.screenWidth, place.screenHeight))
             AddItem(list, "%s %dx%d%+d%+d%s", PrintableText(monitor.name).text, m.width, m.height,
-                    m.x, m.y, monitor.primary ? " (primary)" : "");
+                    m.x, m.y, monitor.primary ? _(" (primary)") : "");
     }
 }
 
@@ -210,15 +211,15 @@ void RefusalText(const CalibrationPlace &place, const char *program, bool waylan
                  unsigned size) {
     if (wayland) {
         std::snprintf(text, size,
-                      "several monitors could be the calibration area, and none is chosen: %s; "
-                      "choose one with zelcal-apply --udev --output NAME %s (which also maps the "
-                      "panel there)",
+                      _("several monitors could be the calibration area, and none is chosen: %s; "
+                        "choose one with zelcal-apply --udev --output NAME %s (which also maps the "
+                        "panel there)"),
                       place.candidates, program ? program : ProgramNames());
         return;
     }
     std::snprintf(text, size,
-                  "several monitors could be the calibration area, and none is chosen: %s; "
-                  "choose one with zelcal-apply --output NAME %s (which also maps the panel "
-                  "there), or with xrandr --output NAME --primary",
+                  _("several monitors could be the calibration area, and none is chosen: %s; "
+                    "choose one with zelcal-apply --output NAME %s (which also maps the panel "
+                    "there), or with xrandr --output NAME --primary"),
                   place.candidates, program ? program : "--reset");
 }

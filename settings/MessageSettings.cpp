@@ -1,4 +1,5 @@
 #include "MessageSettings.h"
+#include "text/Translation.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +12,7 @@ const char *displayFont = "-*-*-*-R-*-*-14-*";
 char Message_Name[256];
 char Message_Coad[256];
 
-const char *checkmessage = "Touch the cross to keep the new calibration";
+const char *checkmessage = gettext_noop("Touch the cross to keep the new calibration");
 char Message_Check[256];
 
 void ReadMessageSettings(std::FILE *file) {

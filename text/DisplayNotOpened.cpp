@@ -1,4 +1,5 @@
 #include "DisplayNotOpened.h"
+#include "Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +9,9 @@ Printable DisplayNotOpenedText() {
     const char *display = std::getenv("DISPLAY");
     Printable text;
     if (!display || !*display)
-        std::snprintf(text.text, sizeof text.text, "cannot open display: DISPLAY is not set");
+        std::snprintf(text.text, sizeof text.text, _("cannot open display: DISPLAY is not set"));
     else
-        std::snprintf(text.text, sizeof text.text, "cannot open display %.900s",
+        std::snprintf(text.text, sizeof text.text, _("cannot open display %.900s"),
                       PrintableText(display).text);
     return text;
 }

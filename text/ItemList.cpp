@@ -1,10 +1,11 @@
 #include "ItemList.h"
+#include "Translation.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 ItemList StartItemList(char *text, std::size_t size) {
-    std::snprintf(text, size, "none");
+    std::snprintf(text, size, _("none"));
     return {text, size, 0};
 }
 

@@ -2,6 +2,7 @@
 
 #include "job/Messages.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <climits>
@@ -83,28 +84,28 @@ bool SayRuleEffect(const KernelPanel &panel, const char *done, const RuleEffect 
     const Printable name = PrintableText(panel.name);
     switch (effect.kind) {
     case RuleEffect::Later:
-        std::printf("%s: %s for '%s' (%s); it takes effect when the panel is next added: at the "
-                    "next plug or boot\n",
+        std::printf(_("%s: %s for '%s' (%s); it takes effect when the panel is next added: at the "
+                      "next plug or boot\n"),
                     Me, done, name.text, panel.node);
         return true;
     case RuleEffect::Now:
         if (!effect.found[0])
-            std::printf("%s: %s for '%s' (%s) and had it added again: libinput has no "
-                        "calibration matrix now\n",
+            std::printf(_("%s: %s for '%s' (%s) and had it added again: libinput has no "
+                          "calibration matrix now\n"),
                         Me, done, name.text, panel.node);
         else
-            std::printf("%s: %s for '%s' (%s) and had it added again: libinput has the new "
-                        "matrix now\n",
+            std::printf(_("%s: %s for '%s' (%s) and had it added again: libinput has the new "
+                          "matrix now\n"),
                         Me, done, name.text, panel.node);
         return true;
     case RuleEffect::Other:
         if (!effect.found[0])
-            Say("%s for '%s' (%s) and had it added again, but udev gives it no calibration "
-                "matrix: another rule clears it",
+            Say(_("%s for '%s' (%s) and had it added again, but udev gives it no calibration "
+                  "matrix: another rule clears it"),
                 done, name.text, panel.node);
         else
-            Say("%s for '%s' (%s) and had it added again, but udev gives it the matrix \"%s\": "
-                "another rule sets its own",
+            Say(_("%s for '%s' (%s) and had it added again, but udev gives it the matrix \"%s\": "
+                  "another rule sets its own"),
                 done, name.text, panel.node, PrintableText(effect.found).text);
         return false;
     }

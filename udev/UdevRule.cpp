@@ -4,6 +4,7 @@
 #include "UdevRuleText.h"
 #include "calib/AtomicFileReplace.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,7 +34,7 @@ PathBuffer RuleIn(const char *folder, const PanelProfile &profile, const char *k
 const KernelPanel *ChosenKernelPanel(KernelPanels &list, const char *wanted, bool &byPort,
                                      ApplyProblem &problem) {
     if (!ListKernelPanels(list)) {
-        Refuse(problem, "cannot ask udev for the input devices");
+        Refuse(problem, _("cannot ask udev for the input devices"));
         return nullptr;
     }
     const KernelPanelChoice choice = ChooseKernelPanel(list, wanted);
@@ -45,26 +46,27 @@ const KernelPanel *ChosenKernelPanel(KernelPanels &list, const char *wanted, boo
     case KernelPanelChoice::Chosen:
         return chosen;
     case KernelPanelChoice::NoneFound:
-        Refuse(problem, "no touch panel is connected");
+        Refuse(problem, _("no touch panel is connected"));
         break;
     case KernelPanelChoice::Several:
-        Refuse(problem, "several devices could be meant, choose one with --device and its node: %s",
+        Refuse(problem,
+               _("several devices could be meant, choose one with --device and its node: %s"),
                candidates);
         break;
     case KernelPanelChoice::NoSuchDevice:
-        Refuse(problem, "no touchscreen nor absolute pointer '%s'; there are: %s",
+        Refuse(problem, _("no touchscreen nor absolute pointer '%s'; there are: %s"),
                PrintableText(wanted).text, candidates);
         break;
     case KernelPanelChoice::Cut:
         Refuse(problem,
-               "the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
-               "was read would never match it",
+               _("the kernel's name of '%s' (%s) is too long to be read whole, and a rule for what "
+                 "was read would never match it"),
                PrintableText(chosen->name).text, chosen->node);
         break;
     case KernelPanelChoice::Indistinct:
         Refuse(problem,
-               "'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
-               "tell them apart",
+               _("'%s' (%s) and %s share their name, vendor, product, serial and port: no rule can "
+                 "tell them apart"),
                PrintableText(chosen->name).text, chosen->node, list.panels[choice.other].node);
         break;
     }
@@ -108,13 +110,13 @@ bool PlanRuleForPanel(const KernelPanel &panel, bool byPort, const Calibration &
         RuleMatrix(calibration.matrix, OrientationMatrix(monitor.rotation), compositor);
     std::FILE *text = open_memstream(&plan.rule, &plan.length);
     if (!text)
-        return Refuse(problem, "out of memory");
+        return Refuse(problem, _("out of memory"));
     const UdevRuleFor ruleFor{plan.panel, calibration.source, plan.layout, monitor.place.area,
                               byPort,     compositor};
     const bool written = WriteUdevRule(text, ruleFor, matrix);
     std::fclose(text);
     if (!written)
-        return Refuse(problem, "the name, serial or port of '%s' cannot stand in a udev rule",
+        return Refuse(problem, _("the name, serial or port of '%s' cannot stand in a udev rule"),
                       PrintableText(plan.panel->name).text);
     FormatLibinputMatrix(matrix, plan.matrix);
     return true;

@@ -13,6 +13,7 @@
 #include "layout/LayoutChanges.h"
 #include "state/CheckLock.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <X11/extensions/XInput2.h>
 #include <cerrno>
@@ -172,18 +173,18 @@ void SayWhy(unsigned changes, char *text, std::size_t size) {
     const struct {
         unsigned change;
         const char *said;
-    } reasons[] = {{StartedUp, "at start"},
-                   {LayoutMoved, "the layout changed"},
-                   {PanelCame, "the panel came"},
-                   {DataFileMoved, "the data file changed"},
-                   {CheckMoved, "a check began or ended"},
-                   {ConfirmedMoved, "the calibration confirmed changed"}};
+    } reasons[] = {{StartedUp, gettext_noop("at start")},
+                   {LayoutMoved, gettext_noop("the layout changed")},
+                   {PanelCame, gettext_noop("the panel came")},
+                   {DataFileMoved, gettext_noop("the data file changed")},
+                   {CheckMoved, gettext_noop("a check began or ended")},
+                   {ConfirmedMoved, gettext_noop("the calibration confirmed changed")}};
     std::size_t used = 0;
     text[0] = '\0';
     for (const auto &reason : reasons)
         if ((changes & reason.change) && used < size)
-            used +=
-                std::snprintf(text + used, size - used, "%s%s", used ? " and " : "", reason.said);
+            used += std::snprintf(text + used, size - used, "%s%s", used ? _(" and ") : "",
+                                  _(reason.said));
 }
 
 } // namespace
@@ -198,8 +199,8 @@ void Watch(Display *d, const ApplyOptions &options) {
     if (!options.reset) {
         const PathBuffer path = DataFilePathOf(*options.profile);
         if (!StartDataFileWatch(w.file, path.text))
-            Say("cannot watch %s: %s; its changes take effect at the next other change", path.text,
-                std::strerror(errno));
+            Say(_("cannot watch %s: %s; its changes take effect at the next other change"),
+                path.text, std::strerror(errno));
         // A check has the panel while it runs, whatever its kind of
         // calibration: applied again once it ends.
         for (std::size_t i = 0; i < std::size(CalibrationKinds); ++i)
@@ -246,12 +247,13 @@ void Watch(Display *d, const ApplyOptions &options) {
                 choice == WatchedChoice::Wait && running ? CheckEndFd(running->programName) : -1;
             if (choice == WatchedChoice::Wait) {
                 if (options.verbose)
-                    std::printf("%s: %s: a check runs; waiting for its end\n", Me, why);
+                    std::printf(_("%s: %s: a check runs; waiting for its end\n"), Me, why);
                 std::fflush(stdout);
             } else if (choice == WatchedChoice::SetBack) {
                 lastProblem[0] = '\0';
                 if (options.verbose)
-                    std::printf("%s: %s: the panel's matrix before the check set again\n", Me, why);
+                    std::printf(_("%s: %s: the panel's matrix before the check set again\n"), Me,
+                                why);
                 std::fflush(stdout);
             } else if (choice == WatchedChoice::Apply &&
                        ApplyToPanel(d, options, calibration, nullptr, done, problem)) {
@@ -259,8 +261,8 @@ void Watch(Display *d, const ApplyOptions &options) {
                 if (options.verbose) {
                     char numbers[MatrixTextSize];
                     FormatMatrix(done.matrix, numbers);
-                    std::printf("%s: %s: %s matrix %s on '%s' (id %d), %s, from %s\n", Me, why,
-                                done.changed ? "set" : "kept", numbers,
+                    std::printf(_("%s: %s: %s matrix %s on '%s' (id %d), %s, from %s\n"), Me, why,
+                                done.changed ? _("set") : _("kept"), numbers,
                                 PrintableText(done.panel.name).text, done.panel.id, done.layout,
                                 calibration.source);
                     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include "job/CheckTime.h"
 #include "job/Messages.h"
 #include "mapping/CompositorTurn.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,42 +23,43 @@ const char *CompositorNames() {
 }
 
 void PrintUsage(std::FILE *out) {
-    std::fprintf(out,
-                 "usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
-                 "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
-                 "       %s --udev [-d NAME|NODE] [-o NAME] [-C NAME] [-v] [-c] PROGRAM\n"
-                 "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
-                 "       %s [--udev] --check [-t SECONDS] PROGRAM\n"
-                 "       %s [--udev] --adopt [-d NAME|ID|NODE] [-o NAME] PROGRAM\n"
-                 "       %s --help\n"
-                 "Sets the touch panel's coordinate transformation matrix from the data file\n"
-                 "of PROGRAM (%s; zelcal for the whole map zelcal\n"
-                 "calibrates), mapping the panel onto its monitor;\n"
-                 "with --reset, only the mapping onto the monitor. A new calibration is kept\n"
-                 "only once a touch on the cross it shows confirms it (as root); else the\n"
-                 "previous one comes back.\n"
-                 "  -d, --device NAME|ID  the panel, when there is not exactly one; with --udev,\n"
-                 "                        its name or its kernel node, /dev/input/event21\n"
-                 "  -o, --output NAME     its monitor, when it is not the primary one\n"
-                 "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
-                 "  -v, --verbose         say what was applied\n"
-                 "  -r, --reset           no calibration, only the mapping onto the monitor\n"
-                 "  -w, --watch           stay, and apply again whenever the monitors, the\n"
-                 "                        panel or the data file change\n"
-                 "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
-                 "                        for the panel's kernel device, which libinput reads\n"
-                 "  -C, --compositor NAME with --udev: the compositor the rule is for, where it\n"
-                 "                        is not this session's (%s)\n"
-                 "  -R, --remove          with --udev: remove that rule, and the matrix with it\n"
-                 "  -k, --check           show the check again: a calibration not confirmed yet\n"
-                 "                        is kept or put back as the touches say; the one\n"
-                 "                        confirmed is tested in effect, changing nothing\n"
-                 "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
-                 "  -A, --adopt           as root: take the data file as confirmed, without a\n"
-                 "                        check, and keep it: for a calibration measured\n"
-                 "                        elsewhere and put in place by an administrator\n"
-                 "  -h, --help            print this summary\n",
-                 Me, Me, Me, Me, Me, Me, Me, ProgramNames(), CompositorNames());
+    std::fprintf(
+        out,
+        _("usage: %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] PROGRAM\n"
+          "       %s [-d NAME|ID] [-o NAME] [-v] [-c | -w] --reset\n"
+          "       %s --udev [-d NAME|NODE] [-o NAME] [-C NAME] [-v] [-c] PROGRAM\n"
+          "       %s --udev --remove [-d NAME|NODE] PROGRAM\n"
+          "       %s [--udev] --check [-t SECONDS] PROGRAM\n"
+          "       %s [--udev] --adopt [-d NAME|ID|NODE] [-o NAME] PROGRAM\n"
+          "       %s --help\n"
+          "Sets the touch panel's coordinate transformation matrix from the data file\n"
+          "of PROGRAM (%s; zelcal for the whole map zelcal\n"
+          "calibrates), mapping the panel onto its monitor;\n"
+          "with --reset, only the mapping onto the monitor. A new calibration is kept\n"
+          "only once a touch on the cross it shows confirms it (as root); else the\n"
+          "previous one comes back.\n"
+          "  -d, --device NAME|ID  the panel, when there is not exactly one; with --udev,\n"
+          "                        its name or its kernel node, /dev/input/event21\n"
+          "  -o, --output NAME     its monitor, when it is not the primary one\n"
+          "  -c, --print-config    print the xorg.conf.d section instead of applying\n"
+          "  -v, --verbose         say what was applied\n"
+          "  -r, --reset           no calibration, only the mapping onto the monitor\n"
+          "  -w, --watch           stay, and apply again whenever the monitors, the\n"
+          "                        panel or the data file change\n"
+          "  -u, --udev            for Wayland: write the calibration as a udev rule\n"
+          "                        for the panel's kernel device, which libinput reads\n"
+          "  -C, --compositor NAME with --udev: the compositor the rule is for, where it\n"
+          "                        is not this session's (%s)\n"
+          "  -R, --remove          with --udev: remove that rule, and the matrix with it\n"
+          "  -k, --check           show the check again: a calibration not confirmed yet\n"
+          "                        is kept or put back as the touches say; the one\n"
+          "                        confirmed is tested in effect, changing nothing\n"
+          "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
+          "  -A, --adopt           as root: take the data file as confirmed, without a\n"
+          "                        check, and keep it: for a calibration measured\n"
+          "                        elsewhere and put in place by an administrator\n"
+          "  -h, --help            print this summary\n"),
+        Me, Me, Me, Me, Me, Me, Me, ProgramNames(), CompositorNames());
 }
 
 // What was wrong with the command line, in one line, then how it goes.
@@ -140,7 +142,7 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
         case 'C': {
             Compositor named;
             if (!CompositorNamed(optarg, named))
-                Misused("option '--compositor' needs one of %s, not '%s'", CompositorNames(),
+                Misused(_("option '--compositor' needs one of %s, not '%s'"), CompositorNames(),
                         optarg);
             options.compositor = optarg;
             break;
@@ -153,8 +155,9 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             break;
         case 't': {
             if (!CheckSecondsOf(optarg, options.checkSeconds))
-                Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
-                        optarg);
+                Misused(
+                    _("option '--check-time' needs a number of seconds from 3 to 600, not '%s'"),
+                    optarg);
             break;
         }
         case 'A':
@@ -166,7 +169,7 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
             std::exit(Applied);
         case ':':
             written = OptionWritten(argv, std::strncmp(argv[optind - 1], "--", 2) == 0);
-            Misused("option '%.*s' needs a value", written.length, written.text);
+            Misused(_("option '%.*s' needs a value"), written.length, written.text);
         default:
             // A known option seen here was a long one given a value; it is
             // named in full, whatever abbreviation was used.
@@ -174,55 +177,55 @@ ApplyOptions ParseOptions(int argc, char **argv, bool standardOutputOpen) {
                 const option *known = longOptions;
                 while (known->val != optopt)
                     ++known;
-                Misused("option '--%s' takes no value", known->name);
+                Misused(_("option '--%s' takes no value"), known->name);
             }
             written = OptionWritten(argv, optopt == 0);
-            Misused("unrecognized option '%.*s'", written.length, written.text);
+            Misused(_("unrecognized option '%.*s'"), written.length, written.text);
         }
     }
     // An empty name is no device and no monitor: a watcher would wait for it
     // for ever.
     if (options.device && !*options.device)
-        Misused("option '--device' needs a name or an id, not an empty one");
+        Misused(_("option '--device' needs a name or an id, not an empty one"));
     if (options.output && !*options.output)
-        Misused("option '--output' needs a name, not an empty one");
+        Misused(_("option '--output' needs a name, not an empty one"));
     // A configuration is printed once; a watcher prints only what it did.
     if (options.watch && options.printConfig)
-        Misused("--watch and --print-config do not go together");
+        Misused(_("--watch and --print-config do not go together"));
     // A rule is read when the panel is added: nothing to keep up, and the
     // mapping alone is no rule's to give.
     if (options.udev && options.watch)
-        Misused("--udev and --watch do not go together");
+        Misused(_("--udev and --watch do not go together"));
     if (options.udev && options.reset)
-        Misused("--udev and --reset do not go together");
+        Misused(_("--udev and --reset do not go together"));
     // Only a rule's matrix depends on whether the compositor turns the touch.
     if (options.compositor && !options.udev)
-        Misused("--compositor goes with --udev only");
+        Misused(_("--compositor goes with --udev only"));
     // Only a rule is removed; a matrix set on X goes with --reset.
     if (options.remove && !options.udev)
-        Misused("--remove goes with --udev only");
+        Misused(_("--remove goes with --udev only"));
     if (options.remove && (options.printConfig || options.output))
-        Misused("--remove takes neither --print-config nor --output");
+        Misused(_("--remove takes neither --print-config nor --output"));
     // A calibration taken as it is is applied once, and shows no check.
     if (options.adopt &&
         (options.watch || options.printConfig || options.reset || options.remove || options.check))
-        Misused("--adopt goes with none of --watch, --print-config, --reset, --remove and "
-                "--check");
+        Misused(_("--adopt goes with none of --watch, --print-config, --reset, --remove and "
+                  "--check"));
     // A check is of a calibration applied once, as it is.
     if (options.check && (options.watch || options.printConfig || options.reset || options.remove))
-        Misused("--check goes with none of --watch, --print-config, --reset and --remove");
+        Misused(_("--check goes with none of --watch, --print-config, --reset and --remove"));
     const char *const *left = argv + optind;
     if (options.reset) {
         if (*left)
-            Misused("--reset takes no calibration program, yet '%s' was given", *left);
+            Misused(_("--reset takes no calibration program, yet '%s' was given"), *left);
         return options;
     }
     if (!*left)
-        Misused("no calibration program named: give %s", CalibrationNames());
+        Misused(_("no calibration program named: give %s"), CalibrationNames());
     if (left[1])
-        Misused("one calibration program only, yet '%s' was given too", left[1]);
+        Misused(_("one calibration program only, yet '%s' was given too"), left[1]);
     options.profile = CalibrationNamed(*left);
     if (!options.profile)
-        Misused("no calibration program '%s' (%s)", *left, CalibrationNames());
+        Misused(_("no calibration program '%s' (%s)"), *left, CalibrationNames());
     return options;
 }

@@ -14,6 +14,8 @@
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "text/DisplayNotOpened.h"
+#include "text/MessageLanguage.h"
+#include "text/Translation.h"
 #include "udev/RuleRemoval.h"
 #include "udev/UdevApplication.h"
 #include "watch/Watch.h"
@@ -32,6 +34,8 @@ int main(int argc, char **argv) {
     for (int fd = 0; fd <= STDERR_FILENO; ++fd)
         if (fcntl(fd, F_GETFD) == -1)
             open("/dev/null", O_RDWR);
+    // After: the catalogue opened later must not take a standard descriptor.
+    UseUsersLanguage();
     ApplyOptions options = ParseOptions(argc, argv, standardOutputOpen);
 
     // The data file first: a broken one is said even without a display. A
@@ -58,7 +62,7 @@ int main(int argc, char **argv) {
     if (options.udev)
         PrintUdevRule(d, options, calibration, standardOutputOpen);
     if (!HasXInput2(d))
-        Fail("the X server has no XInput 2");
+        Fail(_("the X server has no XInput 2"));
     // Its devices there are the compositor's stand-ins: a matrix set on them
     // would calibrate nothing, whatever the success said.
     if (ServerIsXwayland(d, options)) {

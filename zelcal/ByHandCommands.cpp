@@ -2,6 +2,7 @@
 
 #include "job/CalibrationSource.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ void ByHandCommands(const PanelProfile &profile, bool sure, const char *panel, b
         if (PanelProfiles[i] == &profile)
             continue;
         const std::size_t used = std::strlen(others);
-        std::snprintf(others + used, sizeof others - used, "; a %d-bit panel takes %s and %s",
+        std::snprintf(others + used, sizeof others - used, _("; a %d-bit panel takes %s and %s"),
                       BitsOf(*PanelProfiles[i]), PanelProfiles[i]->programName,
                       DataFilePathOf(*PanelProfiles[i]).text);
     }
@@ -40,14 +41,16 @@ void ByHandCommands(const PanelProfile &profile, bool sure, const char *panel, b
         std::snprintf(clear, sizeof clear, "sed -i --follow-symlinks 's/ 1$/ 0/' %s; ", data.text);
     const Printable name = PrintableText(panel);
     if (udev)
-        std::snprintf(text, size,
-                      "calibrate %s with %s (its data file %s%s) by hand, from a terminal in this "
-                      "session: xhost +si:localuser:root; then as root: zelcal-apply --udev %s; "
-                      "%s%s; zelcal-apply --udev %s; then xhost -si:localuser:root",
-                      name.text, program, data.text, others, program, clear, program, program);
+        std::snprintf(
+            text, size,
+            _("calibrate %s with %s (its data file %s%s) by hand, from a terminal in this "
+              "session: xhost +si:localuser:root; then as root: zelcal-apply --udev %s; "
+              "%s%s; zelcal-apply --udev %s; then xhost -si:localuser:root"),
+            name.text, program, data.text, others, program, clear, program, program);
     else
-        std::snprintf(text, size,
-                      "calibrate %s with %s (its data file %s%s) by hand, from a terminal in this "
-                      "session: zelcal-apply %s; then as root: %s%s; zelcal-apply %s",
-                      name.text, program, data.text, others, program, clear, program, program);
+        std::snprintf(
+            text, size,
+            _("calibrate %s with %s (its data file %s%s) by hand, from a terminal in this "
+              "session: zelcal-apply %s; then as root: %s%s; zelcal-apply %s"),
+            name.text, program, data.text, others, program, clear, program, program);
 }

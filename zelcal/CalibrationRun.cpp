@@ -10,6 +10,7 @@
 #include "job/Messages.h"
 #include "screen/CalibrationScreen.h"
 #include "screen/MappingInUse.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,11 +106,11 @@ CalibData Calibrate() {
         break;
     case ScreenEnd::Cancelled:
         Asked(StepKind::Refuse, answer, sizeof answer);
-        Stop(Stays, "the calibration was cancelled with the e key: the calibration in effect "
-                    "stays as it was");
+        Stop(Stays, _("the calibration was cancelled with the e key: the calibration in effect "
+                      "stays as it was"));
     case ScreenEnd::Refused:
         Asked(StepKind::Refuse, answer, sizeof answer);
-        Stop(Stays, "the calibration in effect stays as it was");
+        Stop(Stays, _("the calibration in effect stays as it was"));
     }
     CalibrationRange current{};
     if (run.confirmed)
@@ -119,8 +120,9 @@ CalibData Calibrate() {
         touches.miny, touches.maxy, run.confirmed ? &current : nullptr);
     if (RangeTooNarrow(*run.profile, range)) {
         Asked(StepKind::Refuse, answer, sizeof answer);
-        Stop(Stays, "calibration range is empty, nothing written: the calibration in effect stays "
-                    "as it was");
+        Stop(Stays,
+             _("calibration range is empty, nothing written: the calibration in effect stays "
+               "as it was"));
     }
     return {range.minx, range.maxx, range.miny, range.maxy, 1};
 }

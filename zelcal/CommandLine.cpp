@@ -2,6 +2,7 @@
 
 #include "job/CheckTime.h"
 #include "job/Messages.h"
+#include "text/Translation.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,21 +14,21 @@ namespace {
 
 void PrintUsage(std::FILE *out) {
     std::fprintf(out,
-                 "usage: %s [-p PROGRAM] [-d NAME|ID|NODE] [-o NAME] [-t SECONDS] [-a]\n"
-                 "       %s --help\n"
-                 "Calibrates the touch panel from start to finish, as yourself: the mapping the\n"
-                 "calibration assumes, six crosses that measure the panel's whole map, its\n"
-                 "application, the check a touch keeps or lets the previous calibration come\n"
-                 "back by, and what keeps it across a restart. What needs root is asked once,\n"
-                 "through polkit. On X, or under a Wayland compositor through its Xwayland.\n"
-                 "  -p, --program PROGRAM     a calibration program's two crosses and data file\n"
-                 "                            instead (%s)\n"
-                 "  -d, --device NAME|ID|NODE the panel, when there is not exactly one\n"
-                 "  -o, --output NAME         its monitor, when it is not the primary one\n"
-                 "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
-                 "  -a, --autostart           on X: keep it applied from every session on, with\n"
-                 "                            zelcal-apply --watch\n"
-                 "  -h, --help                print this summary\n",
+                 _("usage: %s [-p PROGRAM] [-d NAME|ID|NODE] [-o NAME] [-t SECONDS] [-a]\n"
+                   "       %s --help\n"
+                   "Calibrates the touch panel from start to finish, as yourself: the mapping the\n"
+                   "calibration assumes, six crosses that measure the panel's whole map, its\n"
+                   "application, the check a touch keeps or lets the previous calibration come\n"
+                   "back by, and what keeps it across a restart. What needs root is asked once,\n"
+                   "through polkit. On X, or under a Wayland compositor through its Xwayland.\n"
+                   "  -p, --program PROGRAM     a calibration program's two crosses and data file\n"
+                   "                            instead (%s)\n"
+                   "  -d, --device NAME|ID|NODE the panel, when there is not exactly one\n"
+                   "  -o, --output NAME         its monitor, when it is not the primary one\n"
+                   "  -t, --check-time SECONDS  until the previous calibration comes back (15)\n"
+                   "  -a, --autostart           on X: keep it applied from every session on, with\n"
+                   "                            zelcal-apply --watch\n"
+                   "  -h, --help                print this summary\n"),
                  Me, Me, ProgramNames());
 }
 
@@ -43,7 +44,7 @@ void PrintUsage(std::FILE *out) {
 const PanelProfile &Program(const char *name) {
     const PanelProfile *profile = ProfileNamed(name);
     if (!profile)
-        Misused("no calibration program '%s' (%s)", name, ProgramNames());
+        Misused(_("no calibration program '%s' (%s)"), name, ProgramNames());
     return *profile;
 }
 
@@ -66,18 +67,19 @@ ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
             break;
         case 'd':
             if (!*optarg)
-                Misused("option '--device' needs a name, an id or a node, not an empty one");
+                Misused(_("option '--device' needs a name, an id or a node, not an empty one"));
             options.apply.device = optarg;
             break;
         case 'o':
             if (!*optarg)
-                Misused("option '--output' needs a name, not an empty one");
+                Misused(_("option '--output' needs a name, not an empty one"));
             options.apply.output = optarg;
             break;
         case 't': {
             if (!CheckSecondsOf(optarg, options.apply.checkSeconds))
-                Misused("option '--check-time' needs a number of seconds from 3 to 600, not '%s'",
-                        optarg);
+                Misused(
+                    _("option '--check-time' needs a number of seconds from 3 to 600, not '%s'"),
+                    optarg);
             break;
         }
         case 'a':
@@ -87,12 +89,12 @@ ZelcalOptions ParseZelcalOptions(int argc, char **argv) {
             PrintUsage(stdout);
             std::exit(Applied);
         case ':':
-            Misused("option '%s' needs a value", argv[optind - 1]);
+            Misused(_("option '%s' needs a value"), argv[optind - 1]);
         default:
-            Misused("unrecognized option '%s'", argv[optind - 1]);
+            Misused(_("unrecognized option '%s'"), argv[optind - 1]);
         }
     }
     if (argv[optind])
-        Misused("no argument is taken, yet '%s' was given", argv[optind]);
+        Misused(_("no argument is taken, yet '%s' was given"), argv[optind]);
     return options;
 }

@@ -8,6 +8,7 @@
 #include "job/SessionCompositor.h"
 #include "mapping/CompositorTurn.h"
 #include "mapping/PanelMapping.h"
+#include "text/Translation.h"
 #include "udev/KernelPanels.h"
 #include "udev/PanelAddedAgain.h"
 
@@ -15,9 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-const char *const ReplugWords =
+const char *const ReplugWords = gettext_noop(
     "Unplug the touch panel and plug it in again, then touch the cross: the panel takes the new "
-    "calibration only when it is plugged in.";
+    "calibration only when it is plugged in.");
 
 namespace {
 
@@ -109,8 +110,8 @@ bool ReplugFor(const char *answer, const Calibration &calibration) {
     }
     const bool replug = std::strcmp(answer, "1") == 0;
     if (replug && !compositor.replugSaid) {
-        std::printf("%s: no udev daemon runs to take the rule now: unplug the panel and plug it "
-                    "in again\n",
+        std::printf(_("%s: no udev daemon runs to take the rule now: unplug the panel and plug it "
+                      "in again\n"),
                     Me);
         compositor.replugSaid = true;
     }
@@ -123,7 +124,7 @@ bool PutCompositorMatrixBack(char *problem, std::size_t size) {
     bool back = true;
     if (compositor.changed && !SetSwaysMatrix(compositor.identifier, compositor.previous)) {
         std::snprintf(problem, size,
-                      "sway did not take the panel's previous calibration_matrix (%s) back",
+                      _("sway did not take the panel's previous calibration_matrix (%s) back"),
                       compositor.previous);
         back = false;
     }

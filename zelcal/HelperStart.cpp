@@ -1,6 +1,7 @@
 #include "HelperStart.h"
 
 #include "OwnPath.h"
+#include "text/Translation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -229,6 +230,7 @@ HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *sai
     const HelperStart ending = root ? HelperStart::Failed : PkexecEnding(status, words.text);
     const char *last = LastLine(words.text);
     if (ending == HelperStart::Failed && *last)
-        std::snprintf(said, size, "the part of zelcal that runs as root did not start: %s", last);
+        std::snprintf(said, size, _("the part of zelcal that runs as root did not start: %s"),
+                      last);
     return ending;
 }

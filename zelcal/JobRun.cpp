@@ -8,6 +8,7 @@
 #include "confirm/KWinCalibration.h"
 #include "job/GuardProcess.h"
 #include "job/Messages.h"
+#include "text/Translation.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,15 +17,15 @@
 
 Run run;
 
-const char *const Kept = "The new calibration is kept";
-const char *const Back = "The previous calibration is back";
-const char *const Stays = "The calibration stays as it was";
-const char *const NotStarted = "The touch panel was not calibrated";
-const char *const NotKept = "The new calibration was not kept";
+const char *const Kept = gettext_noop("The new calibration is kept");
+const char *const Back = gettext_noop("The previous calibration is back");
+const char *const Stays = gettext_noop("The calibration stays as it was");
+const char *const NotStarted = gettext_noop("The touch panel was not calibrated");
+const char *const NotKept = gettext_noop("The new calibration was not kept");
 
 namespace {
 
-const char *const NotAllBack = "The previous calibration is not all back";
+const char *const NotAllBack = gettext_noop("The previous calibration is not all back");
 
 // On X: the matrix the panel had before zelcal set one, where it did;
 // false, with `problem`, where the server refused it.
@@ -58,7 +59,7 @@ bool RestoreMatrix(ApplyProblem &problem) {
     if (run.d && !RestoreMatrix(problem)) {
         const std::size_t used = std::strlen(text);
         std::snprintf(text + used, sizeof text - used,
-                      "; the panel's matrix could not be set back: %.2000s", problem.text);
+                      _("; the panel's matrix could not be set back: %.2000s"), problem.text);
     }
     // KDE's touch settings too, where the check changed them.
     char kwin[2048];
@@ -93,7 +94,7 @@ bool RestoreMatrix(ApplyProblem &problem) {
     if (run.d && title) {
         char sentence[8192];
         AsSentence(text, sentence, sizeof sentence);
-        const EndingWords words{title, run.plain.reason ? run.plain.reason : sentence,
+        const EndingWords words{_(title), run.plain.reason ? run.plain.reason : sentence,
                                 run.plain.reason ? run.plain.advice : "", nullptr};
         ShowEnding(run.d, run.area, words, 5);
     }
@@ -121,7 +122,7 @@ bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
     Say("%s", text);
     std::fflush(stderr);
     // Long enough to read, and to find the place to try again.
-    const EndingWords words{Back, plain.reason, plain.advice, TryAgainWords};
+    const EndingWords words{_(Back), plain.reason, plain.advice, _(TryAgainWords)};
     if (ShowEnding(run.d, run.area, words, 30) == EndingChoice::Again)
         return true;
     End(Failed);

@@ -15,6 +15,7 @@
 #include "job/SessionCompositor.h"
 #include "mapping/LibinputMatrixText.h"
 #include "mapping/PanelMapping.h"
+#include "text/Translation.h"
 #include "udev/KernelPanels.h"
 
 #include <cstdio>
@@ -48,11 +49,11 @@ void CompositorsOwn(const Calibration &calibration, char *text, std::size_t size
 
 // On KDE, KWin's own matrix stands over the rule's, from the user's
 // settings too: the calibration goes there as well, for the check and, kept,
-// for good. `said` is empty elsewhere.
-void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
+// for good. `said` is empty elsewhere. True where KDE's settings changed.
+bool PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
     said[0] = '\0';
     if (!run.options.udev || SessionCompositor(run.d) != Compositor::KWin)
-        return;
+        return false;
     const TransformationMatrix matrix = RuleMatrixOf(calibration);
     const double six[6] = {matrix.m[0], matrix.m[1], matrix.m[2],
                            matrix.m[3], matrix.m[4], matrix.m[5]};
@@ -70,11 +71,14 @@ void PutInKWin(const Calibration &calibration, char *said, std::size_t size) {
                 panel = list.panels[i];
     }
     FreeKernelPanels(list);
-    char why[1024] = "the panel is not plugged in";
-    if (!found || !PutCalibrationInKWin(panel, six, why, sizeof why))
-        std::snprintf(said, size, "KDE's touch settings left as they were: %s", why);
-    else
-        std::snprintf(said, size, "%s", why);
+    char why[1024];
+    std::snprintf(why, sizeof why, "%s", _("the panel is not plugged in"));
+    if (!found || !PutCalibrationInKWin(panel, six, why, sizeof why)) {
+        std::snprintf(said, size, _("KDE's touch settings left as they were: %s"), why);
+        return false;
+    }
+    std::snprintf(said, size, "%s", why);
+    return true;
 }
 
 // zelcal went before the check ended: KDE's settings as they were.
@@ -93,12 +97,12 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     setup.seconds = options.apply.checkSeconds;
     setup.panel = run.options.udev ? -1 : run.panel.id;
     setup.replugExpected = replug;
-    setup.notice = replug ? ReplugWords : nullptr;
+    setup.notice = replug ? _(ReplugWords) : nullptr;
     char kwin[2048];
-    PutInKWin(calibration, kwin, sizeof kwin);
+    const bool kwinChanged = PutInKWin(calibration, kwin, sizeof kwin);
     // A guard of its own, made after the change, which it knows of: a zelcal
     // killed outright during the check leaves KDE's settings as they were.
-    if (kwin[0] && std::strncmp(kwin, "KDE's touch settings left", 25) != 0)
+    if (kwinChanged)
         run.kwinGuard = StartGuard(run.lock, PutKWinBackOnItsEnd, nullptr);
     const CheckOutcome outcome = RunTouchCheck(run.d, setup);
     char answer[8192];
@@ -112,8 +116,8 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
         char advice[1024];
         EndOrTryAgain(own[0] ? CompositorOwnWords(own, advice, sizeof advice)
                              : CheckEndingWords(outcome.kind),
-                      "put the previous calibration back: %s%s%s%s%s", why, own[0] ? "; " : "", own,
-                      said[0] ? "; " : "", said);
+                      _("put the previous calibration back: %s%s%s%s%s"), why, own[0] ? "; " : "",
+                      own, said[0] ? "; " : "", said);
         return;
     }
     // The root part keeps only what the panel itself reported at the
@@ -133,18 +137,19 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     ReleaseMatrixGuard(run.guard);
     KeepCompositorMatrix();
     const char *lay = run.profile->wholeMap ? AxesWords(AxesOf(calibration.matrix)) : "";
-    std::printf("%s: kept the new calibration: %s%s%s; %s%s%s\n", Me, why, lay[0] ? "; " : "", lay,
-                said, kwin[0] ? "; " : "", kwin);
+    std::printf(_("%s: kept the new calibration: %s%s%s; %s%s%s\n"), Me, why, lay[0] ? "; " : "",
+                lay, said, kwin[0] ? "; " : "", kwin);
     if (options.autostart && run.options.udev) {
-        std::printf("%s: under a Wayland compositor the rule itself keeps the calibration applied; "
-                    "no watcher is started\n",
-                    Me);
+        std::printf(
+            _("%s: under a Wayland compositor the rule itself keeps the calibration applied; "
+              "no watcher is started\n"),
+            Me);
     } else if (options.autostart) {
         char path[4096];
         if (int error = WriteWatcherAutostart(run.options, path, sizeof path))
-            Stop(Kept, "kept the new calibration, but cannot write %s: %s", path,
+            Stop(Kept, _("kept the new calibration, but cannot write %s: %s"), path,
                  std::strerror(error));
-        std::printf("%s: zelcal-apply --watch starts with every session: %s\n", Me, path);
+        std::printf(_("%s: zelcal-apply --watch starts with every session: %s\n"), Me, path);
     }
     std::fflush(stdout);
     // A panel that lay otherwise than its screen is worth a word: the next
@@ -152,8 +157,8 @@ void Check(const ZelcalOptions &options, const Calibration &calibration, bool re
     char kept[1024];
     AsSentence(lay, kept, sizeof kept);
     std::snprintf(kept + std::strlen(kept), sizeof kept - std::strlen(kept), "%s%s",
-                  lay[0] ? " The new calibration puts that right. " : "",
-                  "Touches now land where you touch.");
-    ShowEnding(run.d, run.area, {Kept, kept, "", nullptr}, 5);
+                  lay[0] ? _(" The new calibration puts that right. ") : "",
+                  _("Touches now land where you touch."));
+    ShowEnding(run.d, run.area, {_(Kept), kept, "", nullptr}, 5);
     End(Applied);
 }

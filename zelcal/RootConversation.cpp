@@ -6,6 +6,7 @@
 #include "job/Messages.h"
 #include "job/SessionCompositor.h"
 #include "mapping/ServerSurvey.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,16 +20,19 @@ const char *Asked(const Step &step, char *answer, std::size_t size) {
                                                                                      : Back;
     char line[StepLineMax + 1];
     if (!FormatStep(step, line, sizeof line))
-        Stop(title, "the %s step does not fit a line: the calibration in effect stays as it was",
+        Stop(title, _("the %s step does not fit a line: the calibration in effect stays as it was"),
              StepName(step.kind));
     if (!Send(run.helper, line, answer, size))
         Stop(NotKept,
-             "the part of zelcal that runs as root ended unasked; the calibration last confirmed "
-             "comes back");
+             _("the part of zelcal that runs as root ended unasked; the calibration last confirmed "
+               "comes back"));
+    // The root part's own words stay English: it runs as root from what
+    // pkexec passes, not in the user's session, and they reach the user
+    // inside this line.
     if (std::strncmp(answer, "fail ", 5) == 0)
         Stop(title, "%s", answer + 5);
     if (std::strncmp(answer, "ok", 2) != 0)
-        Stop(title, "the part of zelcal that runs as root answered '%s' to '%s'", answer, line);
+        Stop(title, _("the part of zelcal that runs as root answered '%s' to '%s'"), answer, line);
     return answer[2] ? answer + 3 : answer + 2;
 }
 
@@ -39,8 +43,8 @@ bool Tried(StepKind kind, char *answer, std::size_t size, const char *&said) {
     FormatStep(step, line, sizeof line);
     if (!Send(run.helper, line, answer, size))
         Stop(NotKept,
-             "the part of zelcal that runs as root ended unasked; the calibration last confirmed "
-             "comes back");
+             _("the part of zelcal that runs as root ended unasked; the calibration last confirmed "
+               "comes back"));
     if (std::strncmp(answer, "fail ", 5) == 0) {
         said = answer + 5;
         return false;
@@ -65,18 +69,19 @@ void StartRootPart() {
     case HelperStart::Ready:
         return;
     case HelperStart::NoPolkit:
-        Stop(NotStarted, "there is no polkit here (pkexec) to ask for root; instead, %s", instead);
+        Stop(NotStarted, _("there is no polkit here (pkexec) to ask for root; instead, %s"),
+             instead);
     case HelperStart::NoAgent:
         Stop(NotStarted,
-             "no polkit agent answers to ask for the password (no desktop session): start zelcal "
-             "from a terminal, where polkit asks for it; or %s",
+             _("no polkit agent answers to ask for the password (no desktop session): start zelcal "
+               "from a terminal, where polkit asks for it; or %s"),
              instead);
     case HelperStart::Refused:
-        Stop(Stays, "authentication refused or cancelled: the calibration in effect stays as it "
-                    "was");
+        Stop(Stays, _("authentication refused or cancelled: the calibration in effect stays as it "
+                      "was"));
     case HelperStart::Failed:
         Stop(NotStarted, "%s",
-             said[0] ? said : "the part of zelcal that runs as root did not start");
+             said[0] ? said : _("the part of zelcal that runs as root did not start"));
     }
 }
 
@@ -88,7 +93,8 @@ void Identify() {
     // name itself.
     if (std::strlen(run.panel.node) >= sizeof step.node ||
         (!run.panel.node[0] && std::strlen(run.panel.name) > PanelNameMax))
-        Stop(NotStarted, "the panel's name or node is too long to be written in a configuration");
+        Stop(NotStarted,
+             _("the panel's name or node is too long to be written in a configuration"));
     std::snprintf(step.node, sizeof step.node, "%.39s", run.panel.node);
     std::snprintf(step.name, sizeof step.name, "%.200s", run.panel.name);
     char answer[8192];
@@ -100,7 +106,7 @@ void Identify() {
     int used = 0;
     if (std::sscanf(said, "%31s%n", program, &used) != 1 ||
         !(run.profile = CalibrationNamed(program)))
-        Stop(NotStarted, "the part of zelcal that runs as root chose no program ('%s')", said);
+        Stop(NotStarted, _("the part of zelcal that runs as root chose no program ('%s')"), said);
     said += used;
     CalibData numbers{};
     MapNumbers map{};
@@ -117,7 +123,7 @@ void Identify() {
     } else if (std::sscanf(said, " none%n", &more) == 0 && more > 0) {
         run.confirmed.reset();
     } else {
-        Stop(NotStarted, "the part of zelcal that runs as root answered '%s' to 'panel'", said);
+        Stop(NotStarted, _("the part of zelcal that runs as root answered '%s' to 'panel'"), said);
     }
     said += more;
     // The matrix a check that ended early found, which its put-back sets

@@ -3,6 +3,7 @@
 #include "JobRun.h"
 #include "confirm/SwaySession.h"
 #include "text/PrintableText.h"
+#include "text/Translation.h"
 
 #include <X11/extensions/randr.h>
 #include <cstdio>
@@ -25,13 +26,13 @@ void RefuseAnUnmappedTurnedOutput() {
     const Printable elsewhere = PrintableText(mapped);
     char onto[1100];
     if (mapped[0])
-        std::snprintf(onto, sizeof onto, "onto %s instead", elsewhere.text);
+        std::snprintf(onto, sizeof onto, _("onto %s instead"), elsewhere.text);
     else
-        std::snprintf(onto, sizeof onto, "onto no output");
+        std::snprintf(onto, sizeof onto, _("onto no output"));
     Stop(NotStarted,
-         "%s (%s in sway) is turned, and sway's configuration maps the touch panel %s: its "
-         "touches would not turn with it, and no cross could take one; add the line 'input "
-         "type:touch map_to_output %s' to sway's configuration, run 'swaymsg reload', and "
-         "calibrate again",
+         _("%s (%s in sway) is turned, and sway's configuration maps the touch panel %s: its "
+           "touches would not turn with it, and no cross could take one; add the line 'input "
+           "type:touch map_to_output %s' to sway's configuration, run 'swaymsg reload', and "
+           "calibrate again"),
          monitor.text, name.text, onto, name.text);
 }

@@ -16,6 +16,7 @@
 #include "job/Messages.h"
 #include "mapping/ServerSurvey.h"
 #include "text/DisplayNotOpened.h"
+#include "text/Translation.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,8 +61,8 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         const char *wayland = std::getenv("WAYLAND_DISPLAY");
         const char *display = std::getenv("DISPLAY");
         if (wayland && *wayland && !(display && *display))
-            Fail("this Wayland session has no Xwayland, and the calibration window needs "
-                 "Xwayland: turn it on in the compositor's settings");
+            Fail(_("this Wayland session has no Xwayland, and the calibration window needs "
+                   "Xwayland: turn it on in the compositor's settings"));
         Fail("%s", DisplayNotOpenedText().text);
     }
     CatchXErrors(false);
@@ -71,7 +72,7 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     // calibration is a udev rule for the compositor's libinput.
     run.options.udev = ServerIsXwayland(run.d, run.options);
     if (!run.options.udev && !HasXInput2(run.d))
-        Stop(NotStarted, "the X server has no XInput 2");
+        Stop(NotStarted, _("the X server has no XInput 2"));
     ApplyProblem problem;
     if (!FindPanel(run.d, run.options, run.panel, problem))
         Stop(NotStarted, "%s", problem.text);
@@ -80,8 +81,8 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
         // Said in one line alone: a window would cover the one that runs.
         run.d = nullptr;
         if (errno == EWOULDBLOCK)
-            Stop(nullptr, "another zelcal runs: one calibration at a time");
-        Stop(nullptr, "cannot take zelcal's lock: %s", std::strerror(errno));
+            Stop(nullptr, _("another zelcal runs: one calibration at a time"));
+        Stop(nullptr, _("cannot take zelcal's lock: %s"), std::strerror(errno));
     }
     StartRootPart();
     Identify();

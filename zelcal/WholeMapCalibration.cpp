@@ -5,6 +5,7 @@
 #include "check/CheckVerdict.h"
 #include "fit/MapTargets.h"
 #include "job/MonotonicClock.h"
+#include "text/Translation.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -26,8 +27,8 @@ constexpr long LastClickMs = 1000;
 // Asks for the next touch; the run ends where the root part has gone.
 void AskForTouch() {
     if (!SendOnly(run.helper, "touch"))
-        Stop(NotKept, "the part of zelcal that runs as root ended unasked; the calibration last "
-                      "confirmed comes back");
+        Stop(NotKept, _("the part of zelcal that runs as root ended unasked; the calibration last "
+                        "confirmed comes back"));
 }
 
 // The target an answer names, and why; false for none.
@@ -67,10 +68,10 @@ void StopTouching(MapScreen &screen, Stopped why) {
     if (SendOnly(run.helper, "refuse") && ReadAnswer(run.helper.out, answer, sizeof answer))
         ReadAnswer(run.helper.out, answer, sizeof answer);
     if (why == Stopped::Key)
-        Stop(Stays, "the calibration was cancelled with the e key: the calibration in effect "
-                    "stays as it was");
+        Stop(Stays, _("the calibration was cancelled with the e key: the calibration in effect "
+                      "stays as it was"));
     EndOrTryAgain(NoTouchWords(),
-                  "no touch came for %d seconds: the calibration in effect stays as it was",
+                  _("no touch came for %d seconds: the calibration in effect stays as it was"),
                   MapTouchSeconds);
 }
 
@@ -144,14 +145,14 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
         const long untilSecond = left % 1000 ? left % 1000 : 1000;
         const int wait = static_cast<int>(untilSecond < BarStepMs ? untilSecond : BarStepMs);
         if (poll(fds, 2, wait) < 0 && errno != EINTR)
-            Stop(Stays, "cannot wait for the touches: %s", std::strerror(errno));
+            Stop(Stays, _("cannot wait for the touches: %s"), std::strerror(errno));
         if (!fds[1].revents)
             continue;
         char answer[4096];
         if (!ReadAnswer(run.helper.out, answer, sizeof answer)) {
             CloseMapScreen(screen);
-            Stop(NotKept, "the part of zelcal that runs as root ended unasked; the calibration "
-                          "last confirmed comes back");
+            Stop(NotKept, _("the part of zelcal that runs as root ended unasked; the calibration "
+                            "last confirmed comes back"));
         }
         if (Fitted(answer, fitted)) {
             WaitForTheClicks(screen, touches + 1, releases);
@@ -160,15 +161,17 @@ bool CalibrateWholeMap(MapNumbers &fitted) {
         }
         if (!NextTarget(answer, target, why)) {
             CloseMapScreen(screen);
+            // The root part's words, in English as all of them are.
             if (std::strncmp(answer, "fail the touches did not agree", 30) != 0)
                 Stop(Stays, "%s",
-                     std::strncmp(answer, "fail ", 5) == 0 ? answer + 5
-                                                           : "the part of zelcal that runs as root "
-                                                             "answered what no touch step can");
+                     std::strncmp(answer, "fail ", 5) == 0
+                         ? answer + 5
+                         : _("the part of zelcal that runs as root "
+                             "answered what no touch step can"));
             char refused[4096];
             std::snprintf(refused, sizeof refused, "%s", answer + 5);
             Asked(StepKind::Refuse, answer, sizeof answer);
-            EndOrTryAgain(DisagreeingWords(), "%s: the calibration in effect stays as it was",
+            EndOrTryAgain(DisagreeingWords(), _("%s: the calibration in effect stays as it was"),
                           refused);
             return false;
         }

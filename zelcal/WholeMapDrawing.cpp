@@ -5,6 +5,7 @@
 #include "drawing/CountdownBar.h"
 #include "drawing/MonitorSize.h"
 #include "fit/MapTargets.h"
+#include "text/Translation.h"
 
 #include <cstdio>
 
@@ -22,14 +23,14 @@ unsigned long Pixel(Display *d, const char *name) {
 const char *WordsFor(TargetWhy why) {
     switch (why) {
     case TargetWhy::Again:
-        return "That touch was off its cross. Touch the cross again, at its centre.";
+        return _("That touch was off its cross. Touch the cross again, at its centre.");
     case TargetWhy::All:
-        return "The touches did not agree with one another. Touch each cross again, at its "
-               "centre.";
+        return _("The touches did not agree with one another. Touch each cross again, at its "
+                 "centre.");
     case TargetWhy::Next:
         break;
     }
-    return "Touch the cross, at its centre.";
+    return _("Touch the cross, at its centre.");
 }
 
 } // namespace
@@ -69,11 +70,11 @@ void DrawMapTarget(MapScreen &s, int target, TargetWhy why, long left, long tota
     if (s.font) {
         const int line = s.font->ascent + s.font->descent;
         char which[64], countdown[160];
-        std::snprintf(which, sizeof which, "Cross %d of %d", target + 1, MapTargetCount);
+        std::snprintf(which, sizeof which, _("Cross %d of %d"), target + 1, MapTargetCount);
         // In grey, apart from what a touch changes: it changes by itself.
         std::snprintf(countdown, sizeof countdown,
-                      "Without a touch, the calibration stops in %d\xc2\xa0s and the one in "
-                      "effect stays. The e key stops it now.",
+                      _("Without a touch, the calibration stops in %d\xc2\xa0s and the one in "
+                        "effect stays. The e key stops it now."),
                       SecondsShown(left));
         top = DrawCentredText(s.d, &s.canvas, &s.canvas.ink, s.font, middle, width, top,
                               WordsFor(why));

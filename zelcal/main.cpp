@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "WholeJob.h"
 #include "job/Messages.h"
+#include "text/MessageLanguage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,5 +19,7 @@ int main(int argc, char **argv) {
     for (int fd = 0; fd <= STDERR_FILENO; ++fd)
         if (fcntl(fd, F_GETFD) == -1)
             open("/dev/null", O_RDWR);
+    // After: the catalogue opened later must not take a standard descriptor.
+    UseUsersLanguage();
     CalibrateFromStartToFinish(ParseZelcalOptions(argc, argv));
 }

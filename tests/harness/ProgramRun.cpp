@@ -8,11 +8,21 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <initializer_list>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+std::size_t PasswordPromptsIn(const std::string &shown) {
+    std::size_t prompts = 0;
+    for (const char *prompt : {"Password:", "Passwort:"})
+        for (std::size_t at = shown.find(prompt); at != std::string::npos;
+             at = shown.find(prompt, at + 1))
+            ++prompts;
+    return prompts;
+}
 
 namespace {
 
@@ -63,7 +73,7 @@ void WaitForEchoOff(int terminal) {
 }
 
 // The typist: copies what the terminal shows to `transcript`, and answers
-// each "Password:" there. Ends when the terminal is gone.
+// each password prompt there. Ends when the terminal is gone.
 [[noreturn]] void Type(int terminal, int transcript, const std::string &password) {
     std::string shown;
     std::size_t answered = 0;
@@ -77,11 +87,7 @@ void WaitForEchoOff(int terminal) {
         shown.append(buffer, static_cast<std::size_t>(got));
         if (write(transcript, buffer, static_cast<std::size_t>(got)) < 0) {
         }
-        std::size_t prompts = 0;
-        for (std::size_t at = shown.find("Password:"); at != std::string::npos;
-             at = shown.find("Password:", at + 1))
-            ++prompts;
-        for (; answered < prompts; ++answered) {
+        for (const std::size_t prompts = PasswordPromptsIn(shown); answered < prompts; ++answered) {
             WaitForEchoOff(terminal);
             const std::string line = password + "\n";
             if (write(terminal, line.data(), line.size()) < 0) {
@@ -161,6 +167,11 @@ RunningProgram StartProgram(const std::string &path, const ProgramOptions &optio
             dup2(file, 1);
             close(file);
         }
+        // In English, whatever the language of the shell the tests run
+        // from, unless the test names another in the environment.
+        for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"})
+            unsetenv(variable);
+        setenv("LANG", "C", 1);
         for (const std::string &variable : options.environment)
             putenv(const_cast<char *>(variable.c_str()));
         if (options.displayEmpty)

@@ -67,6 +67,10 @@ std::string StandardError(RunningProgram &program);
 // What its terminal showed so far.
 std::string TerminalText(RunningProgram &program);
 
+// How many times `shown`, a terminal's text, asks for a password, as PAM
+// asks in English or in German.
+std::size_t PasswordPromptsIn(const std::string &shown);
+
 // Whether an unprivileged run can reach `path`: the nobody user must be able
 // to search every directory above it.
 bool ReachableUnprivileged(const std::string &path);

@@ -7,8 +7,6 @@
 #include <functional>
 #include <png.h>
 
-namespace {
-
 ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     ScreenImage image;
     XImage *x = XGetImage(dpy, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -23,6 +21,8 @@ ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height) {
     XDestroyImage(x);
     return image;
 }
+
+namespace {
 
 // The screen's size as the server has it now: Xlib's own record of it
 // stays as it was when the connection opened, whatever xrandr did since.
@@ -42,6 +42,20 @@ unsigned long NamedPixel(Display *dpy, const char *name) {
 }
 
 } // namespace
+
+ScreenImage DrawnOffScreen(Display *dpy, const std::function<void(Pixmap canvas, GC gc)> &draw) {
+    Screen *screen = ScreenOfDisplay(dpy, 0);
+    const int W = screen->width, H = screen->height;
+    Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
+    GC gc = XCreateGC(dpy, canvas, 0, nullptr);
+    XSetForeground(dpy, gc, screen->white_pixel);
+    XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
+    draw(canvas, gc);
+    ScreenImage image = ReadBack(dpy, canvas, W, H);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, canvas);
+    return image;
+}
 
 ScreenImage CaptureScreen(Display *dpy) {
     int W, H;

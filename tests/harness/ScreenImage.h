@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,14 @@ struct ScreenImage {
 };
 
 ScreenImage CaptureScreen(Display *dpy);
+
+// What `drawable` shows, `width` by `height` from its origin: a window, or
+// a pixmap a picture was drawn in; empty where it cannot be read.
+ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height);
+
+// What `draw` draws, with `gc`, on a white pixmap of screen 0's size: a
+// picture drawn by the server of `dpy`, off screen.
+ScreenImage DrawnOffScreen(Display *dpy, const std::function<void(Pixmap canvas, GC gc)> &draw);
 
 // What a window of the screen's size at its origin shows, read from the
 // window itself (Xwayland composes no screen to read); empty where the

@@ -44,12 +44,7 @@ std::string FrozenClock() {
 }
 
 int PasswordPrompts(RunningProgram &zelcal) {
-    const std::string shown = TerminalText(zelcal);
-    int count = 0;
-    for (std::size_t at = shown.find("Password:"); at != std::string::npos;
-         at = shown.find("Password:", at + 1))
-        ++count;
-    return count;
+    return static_cast<int>(PasswordPromptsIn(TerminalText(zelcal)));
 }
 
 namespace {

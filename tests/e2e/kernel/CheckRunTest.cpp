@@ -1,5 +1,7 @@
 #include "KernelFixture.h"
 
+#include "CheckWordsPicture.h"
+#include "DrawnInGerman.h"
 #include "harness/CheckCrosses.h"
 #include "harness/FakeInput.h"
 #include "harness/FileContents.h"
@@ -72,11 +74,13 @@ class CheckRunTest : public KernelFixture {
     // zelcal-apply with these arguments (as root, or `unprivileged` as a
     // user), left to wait in its check: its window, once its first cross
     // shows.
-    void StartCheck(const std::vector<std::string> &arguments, bool unprivileged = false) {
+    void StartCheck(const std::vector<std::string> &arguments, bool unprivileged = false,
+                    const std::vector<std::string> &environment = {}) {
         ProgramOptions options;
         options.display = server->display;
         options.arguments = arguments;
         options.unprivileged = unprivileged;
+        options.environment = environment;
         const std::vector<Window> before = OverrideRedirectWindows(dpy);
         check = ::StartProgram(std::string(ZELCAL_SANDBOX_BIN) + "/zelcal-apply", options);
         ASSERT_TRUE(WaitFor([&] {
@@ -428,7 +432,8 @@ void PrintTo(const Trial &c, std::ostream *os) {
     *os << c.what;
 }
 
-class CalibrationTrialTest : public CheckRunTest, public ::testing::WithParamInterface<Trial> {
+// The test of the calibration in effect, as the user answers it.
+class TrialScreen : public CheckRunTest {
   public:
     // The finger on each cross, `off` px right of where it shows.
     void Touch(double off) {
@@ -461,7 +466,22 @@ class CalibrationTrialTest : public CheckRunTest, public ::testing::WithParamInt
             all << value << " ";
         return all.str();
     }
+
+    // The test's end: `status`, and one line that begins with `begins` and
+    // says `unchanged`; everything as `kept` had it.
+    void ExpectItsEnd(int status, const char *begins, const char *unchanged,
+                      const std::string &kept) {
+        ProgramEnd end = EndOfCheck();
+        EXPECT_EQ(end.status, status);
+        const std::string said = StandardOutput(check) + StandardError(check);
+        EXPECT_EQ(said.rfind(begins, 0), 0u) << said;
+        EXPECT_NE(said.find(unchanged), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(Everything(), kept);
+    }
 };
+
+class CalibrationTrialTest : public TrialScreen, public ::testing::WithParamInterface<Trial> {};
 
 // After a kept calibration, zelcal-apply --check shows the check again as a
 // test of the calibration in effect, by root or by the user, and says how
@@ -480,13 +500,7 @@ TEST_P(CalibrationTrialTest, TestsTheCalibrationInEffectAndChangesNothing) {
         return;
     EXPECT_TRUE(HeadingReads("Touch the cross to test the calibration"));
     c.act(*this);
-    ProgramEnd end = EndOfCheck();
-    EXPECT_EQ(end.status, c.status);
-    const std::string said = StandardOutput(check) + StandardError(check);
-    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-    EXPECT_NE(said.find("; nothing changed"), std::string::npos) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(Everything(), kept);
+    ExpectItsEnd(c.status, c.said, "; nothing changed", kept);
 }
 
 // clang-format off
@@ -496,6 +510,68 @@ INSTANTIATE_TEST_SUITE_P(Trials, CalibrationTrialTest, ::testing::Values(
     Trial{"a touch 30 px right of the first cross", {"--check"}, false, [](CalibrationTrialTest &t) { t.Touch(30); }, 1, "zelcal-apply: the calibration in effect is off: the touch on the first cross landed "},
     Trial{"the countdown run out", {"--check", "--check-time", "3"}, false, [](CalibrationTrialTest &) {}, 1, "zelcal-apply: the calibration in effect was not tested: no touch came before the time ran out"},
     Trial{"the e key", {"--check"}, true, [](CalibrationTrialTest &t) { t.Key(XK_e); }, 1, "zelcal-apply: the calibration in effect was not tested: the check was cancelled with the e key"}));
+// clang-format on
+
+struct GermanTrial {
+    const char *what;
+    double off; // px right of each cross the finger lands
+    int status;
+    const char *said; // how its one line begins
+};
+
+void PrintTo(const GermanTrial &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class GermanTrialTest : public TrialScreen, public ::testing::WithParamInterface<GermanTrial> {};
+
+// In a session in German, the test of the calibration in effect shows its
+// words in German, read back from the screen at its first cross (its clock
+// stands still, and the seconds with it), and says how the touches landed
+// in German; only the words change: nothing else does.
+TEST_P(GermanTrialTest, TheCheckAndItsLineAreInGerman) {
+    const GermanTrial &c = GetParam();
+    const DrawnInGerman german;
+    ASSERT_TRUE(german.ready) << german.why;
+    CalibratedAndKept();
+    if (HasFatalFailure())
+        return;
+    const std::string kept = Everything();
+    const char *preload = std::getenv("LD_PRELOAD");
+    StartCheck({"--check", "zelcalpu"}, false,
+               {InGerman,
+                "LD_PRELOAD=" + std::string(preload ? preload : "") + ":" + ZELCAL_FROZEN_CLOCK});
+    if (HasFatalFailure())
+        return;
+    // The words in the area's middle, between the crosses' rings at its
+    // corners.
+    const ScreenImage expected =
+        ExpectedCheckWords(dpy, Whole, "Tippen Sie auf das Kreuz, um die Kalibrierung zu testen",
+                           "Der Test endet in 15\u00a0s");
+    ScreenImage shown;
+    const bool read = WaitFor([&] {
+        shown = CaptureScreen(dpy);
+        for (int y = Whole.height / 6; y < Whole.height * 5 / 6; ++y)
+            for (int x = Whole.width / 6; x < Whole.width * 5 / 6; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * Whole.width + x;
+                if (shown.pixels[at] != expected.pixels[at])
+                    return false;
+            }
+        return true;
+    });
+    if (!read) {
+        WritePng(shown, "zelcal-apply-german-check-shown.png");
+        WritePng(expected, "zelcal-apply-german-check-expected.png");
+    }
+    EXPECT_TRUE(read) << "see zelcal-apply-german-check-shown.png and -expected.png";
+    Touch(c.off);
+    ExpectItsEnd(c.status, c.said, "; nichts wurde geändert", kept);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Trials, GermanTrialTest, ::testing::Values(
+    GermanTrial{"touches on the crosses", 0, 0, "zelcal-apply: die geltende Kalibrierung stimmt: jede Berührung lag höchstens "},
+    GermanTrial{"a touch 30 px right of the first cross", 30, 1, "zelcal-apply: die geltende Kalibrierung weicht ab: die Berührung am ersten Kreuz lag "}));
 // clang-format on
 
 // Only the calibration in effect is tested: where another program set the
