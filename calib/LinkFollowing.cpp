@@ -31,6 +31,27 @@ PathBuffer DirectoryOf(const char *path) {
     return directory;
 }
 
+namespace {
+
+// Moves `target`, a link, to where it leads: EAGAIN once moved, to look
+// again; 0 where the link cannot be read (it is taken as it stands).
+int StepAlongLink(PathBuffer &target) {
+    char link[PATH_MAX];
+    ssize_t length = readlink(target.text, link, sizeof link - 1);
+    if (length < 0)
+        return 0;
+    link[length] = '\0';
+    if (link[0] == '/')
+        return Copy(target, link) ? EAGAIN : ENAMETOOLONG;
+    PathBuffer directory = DirectoryOf(target.text);
+    if (std::snprintf(target.text, sizeof target.text, "%s/%s", directory.text, link) >=
+        int(sizeof target.text))
+        return ENAMETOOLONG;
+    return EAGAIN;
+}
+
+} // namespace
+
 // By hand rather than with realpath(), so that a link to a file that does not
 // exist yet still leads somewhere.
 int FollowLinks(const char *path, PathBuffer &target) {
@@ -42,20 +63,9 @@ int FollowLinks(const char *path, PathBuffer &target) {
             return 0;
         if (followed == MaxLinks)
             return ELOOP;
-        char link[PATH_MAX];
-        ssize_t length = readlink(target.text, link, sizeof link - 1);
-        if (length < 0)
-            return 0;
-        link[length] = '\0';
-        if (link[0] == '/') {
-            if (!Copy(target, link))
-                return ENAMETOOLONG;
-        } else {
-            PathBuffer directory = DirectoryOf(target.text);
-            if (std::snprintf(target.text, sizeof target.text, "%s/%s", directory.text, link) >=
-                int(sizeof target.text))
-                return ENAMETOOLONG;
-        }
+        const int stepped = StepAlongLink(target);
+        if (stepped != EAGAIN)
+            return stepped;
     }
 }
 
@@ -119,20 +129,9 @@ int FollowLinksAsRoot(const char *path, PathBuffer &target, PathBuffer &unsafe) 
         }
         if (followed == MaxLinks)
             return ELOOP;
-        char link[PATH_MAX];
-        ssize_t length = readlink(target.text, link, sizeof link - 1);
-        if (length < 0)
-            return 0;
-        link[length] = '\0';
-        if (link[0] == '/') {
-            if (!Copy(target, link))
-                return ENAMETOOLONG;
-        } else {
-            PathBuffer directory = DirectoryOf(target.text);
-            if (std::snprintf(target.text, sizeof target.text, "%s/%s", directory.text, link) >=
-                int(sizeof target.text))
-                return ENAMETOOLONG;
-        }
+        const int stepped = StepAlongLink(target);
+        if (stepped != EAGAIN)
+            return stepped;
     }
 }
 
