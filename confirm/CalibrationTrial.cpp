@@ -1,6 +1,6 @@
 #include "CalibrationTrial.h"
 
-#include "OneShotCheck.h"
+#include "CheckText.h"
 #include "apply/Application.h"
 #include "check/TouchCheck.h"
 #include "job/CalibrationSource.h"

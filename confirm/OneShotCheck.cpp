@@ -5,6 +5,7 @@
 #include "CheckEnding.h"
 #include "CheckGuard.h"
 #include "CheckStart.h"
+#include "CheckText.h"
 #include "KeptFiles.h"
 #include "PreviousCalibration.h"
 #include "RecordedCalibration.h"
@@ -14,7 +15,6 @@
 #include "apply/XInputVersion.h"
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
-#include "settings/MessageSettings.h"
 #include "text/DisplayNotOpened.h"
 #include "text/Translation.h"
 #include "udev/UdevApplication.h"
@@ -151,11 +151,4 @@ void ApplyChecked(const ApplyOptions &options, bool standardOutputOpen) {
     BeforeLosingConnection(nullptr);
     close(guard);
     Fail("%s", said);
-}
-
-void ReadCheckText() {
-    if (std::FILE *settings = OpenSettingsFile(SettingsPathOf().text)) {
-        ReadCheckSettings(settings);
-        std::fclose(settings);
-    }
 }

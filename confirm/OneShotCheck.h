@@ -8,9 +8,6 @@
 // touches that count.
 CheckSetup CheckSetupOf(const ApplyOptions &options, const CheckedCalibration &calibration);
 
-// The check's text from the settings file, where it has one.
-void ReadCheckText();
-
 // The whole of a one-shot zelcal-apply PROGRAM, on X or with --udev, and of
 // zelcal-apply --check PROGRAM: a calibration that is the one last
 // confirmed is applied as it is (with --check, tested as it is in effect,

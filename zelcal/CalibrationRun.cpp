@@ -5,7 +5,7 @@
 #include "apply/TransformationProperty.h"
 #include "apply/XErrorCatch.h"
 #include "calib/CalibrationRange.h"
-#include "confirm/OneShotCheck.h"
+#include "confirm/CheckText.h"
 #include "job/CalibrationSource.h"
 #include "job/Messages.h"
 #include "screen/CalibrationScreen.h"

@@ -1,6 +1,6 @@
 #include "CompositorMatrix.h"
 
-#include "CalibrationRun.h"
+#include "RunState.h"
 #include "confirm/CompositorSettings.h"
 #include "confirm/SwaySession.h"
 #include "job/GuardProcess.h"
@@ -77,7 +77,7 @@ bool RuleMatrixText(const Calibration &calibration, char (&text)[LibinputMatrixS
     return FormatLibinputMatrix(matrix, text);
 }
 
-void NoteCompositorMatrix() {
+void NoteCompositorMatrix(const Calibration &confirmedCalibration) {
     if (!run.options.udev)
         return;
     SwayTouchInput input;
@@ -88,7 +88,7 @@ void NoteCompositorMatrix() {
     char confirmed[LibinputMatrixSize];
     double udev[6], ruled[6];
     const bool udevs = UdevMatrix(udev) && Same(udev, input.matrix);
-    const bool confirmeds = RuleMatrixText(ConfirmedCalibration(), confirmed) &&
+    const bool confirmeds = RuleMatrixText(confirmedCalibration, confirmed) &&
                             SixNumbers(confirmed, ruled) && Same(ruled, input.matrix);
     if (!FormatLibinputMatrix(had, compositor.previous) || !(udevs || confirmeds))
         return;

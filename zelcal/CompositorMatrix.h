@@ -23,10 +23,11 @@ bool RuleMatrixText(const Calibration &calibration, char (&text)[LibinputMatrixS
 
 // Asks the compositor, once the panel's monitor is known, whether it takes
 // the panel's matrix at run time, and notes the one it has. Not where the
-// matrix it has is of its own, neither udev's nor the confirmed
-// calibration's: set in its configuration, it would replace the rule's at
-// its next start, and the check is to miss and name it.
-void NoteCompositorMatrix();
+// matrix it has is of its own, neither udev's nor that of
+// `confirmedCalibration` (the calibration last confirmed): set in its
+// configuration, it would replace the rule's at its next start, and the
+// check is to miss and name it.
+void NoteCompositorMatrix(const Calibration &confirmedCalibration);
 
 // After the step that put `calibration`'s rule in effect, answered `answer`: the
 // matrix set in the compositor at once where it takes it, and false; else

@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-Run run;
-
 const char *const Kept = gettext_noop("The new calibration is kept");
 const char *const Back = gettext_noop("The previous calibration is back");
 const char *const Stays = gettext_noop("The calibration stays as it was");

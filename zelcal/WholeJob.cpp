@@ -12,7 +12,7 @@
 #include "apply/Application.h"
 #include "apply/XErrorCatch.h"
 #include "apply/XInputVersion.h"
-#include "confirm/OneShotCheck.h"
+#include "confirm/CheckText.h"
 #include "job/Messages.h"
 #include "mapping/ServerSurvey.h"
 #include "text/DisplayNotOpened.h"
@@ -97,7 +97,7 @@ void CalibrateFromStartToFinish(ZelcalOptions options) {
     if (!run.options.udev)
         run.guard = GuardMatrix(run.panel, run.lock);
     RefuseAnUnmappedTurnedOutput();
-    NoteCompositorMatrix();
+    NoteCompositorMatrix(ConfirmedCalibration());
     char answer[4096];
     // Once more from here, with the same root part, where an ending's
     // touch asks to try again.

@@ -45,7 +45,13 @@ unsigned long NamedPixel(Display *dpy, const char *name) {
 
 ScreenImage DrawnOffScreen(Display *dpy, const std::function<void(Pixmap canvas, GC gc)> &draw) {
     Screen *screen = ScreenOfDisplay(dpy, 0);
-    const int W = screen->width, H = screen->height;
+    // The screen's size as the server has it now: Xlib's own record of it
+    // stays as it was when the connection opened, whatever turned since.
+    Window root;
+    int rootX, rootY;
+    unsigned width, height, border, depth;
+    XGetGeometry(dpy, screen->root, &root, &rootX, &rootY, &width, &height, &border, &depth);
+    const int W = static_cast<int>(width), H = static_cast<int>(height);
     Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
     GC gc = XCreateGC(dpy, canvas, 0, nullptr);
     XSetForeground(dpy, gc, screen->white_pixel);

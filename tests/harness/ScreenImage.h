@@ -22,8 +22,8 @@ ScreenImage CaptureScreen(Display *dpy);
 // a pixmap a picture was drawn in; empty where it cannot be read.
 ScreenImage ReadBack(Display *dpy, Drawable drawable, int width, int height);
 
-// What `draw` draws, with `gc`, on a white pixmap of screen 0's size: a
-// picture drawn by the server of `dpy`, off screen.
+// What `draw` draws, with `gc`, on a white pixmap of screen 0's size as it
+// is now: a picture drawn by the server of `dpy`, off screen.
 ScreenImage DrawnOffScreen(Display *dpy, const std::function<void(Pixmap canvas, GC gc)> &draw);
 
 // What a window of the screen's size at its origin shows, read from the

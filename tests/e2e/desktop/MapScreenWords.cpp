@@ -28,35 +28,18 @@ std::vector<std::size_t> Black(const ScreenImage &image) {
 // height down, then which cross of how many; drawn by the server of `dpy`
 // off screen, and their wholly black pixels taken.
 std::vector<std::size_t> ExpectedBlack(Display *dpy, const ScreenArea &a, MapAsk ask, int target) {
-    Screen *screen = ScreenOfDisplay(dpy, 0);
-    const int W = screen->width, H = screen->height;
-    Pixmap canvas = XCreatePixmap(dpy, screen->root, W, H, DefaultDepth(dpy, 0));
-    GC gc = XCreateGC(dpy, canvas, 0, nullptr);
-    XSetForeground(dpy, gc, screen->white_pixel);
-    XFillRectangle(dpy, canvas, gc, 0, 0, W, H);
-    XftFont *font = OpenScreenFont(dpy, ReadableTextPixelsOn(dpy, a));
-    TextCanvas text = OpenTextCanvas(dpy, canvas);
-    const int middle = a.x + a.width / 2, width = a.width * 2 / 3;
-    char which[64];
-    std::snprintf(which, sizeof which, "Cross %d of %d", target + 1, MapTargetCount);
-    const int top = DrawCentredText(dpy, &text, &text.ink, font, middle, width, a.y + a.height / 4,
-                                    MapAskWords(ask));
-    DrawCentredText(dpy, &text, &text.ink, font, middle, width, top, which);
-    CloseTextCanvas(text);
-    CloseScreenFont(dpy, font);
-    ScreenImage image;
-    image.width = W;
-    image.height = H;
-    image.pixels.resize(static_cast<std::size_t>(W) * H);
-    XImage *read = XGetImage(dpy, canvas, 0, 0, W, H, AllPlanes, ZPixmap);
-    for (int py = 0; py < H; ++py)
-        for (int px = 0; px < W; ++px)
-            image.pixels[static_cast<std::size_t>(py) * W + px] =
-                XGetPixel(read, px, py) & 0xffffff;
-    XDestroyImage(read);
-    XFreeGC(dpy, gc);
-    XFreePixmap(dpy, canvas);
-    return Black(image);
+    return Black(DrawnOffScreen(dpy, [&](Pixmap canvas, GC) {
+        XftFont *font = OpenScreenFont(dpy, ReadableTextPixelsOn(dpy, a));
+        TextCanvas text = OpenTextCanvas(dpy, canvas);
+        const int middle = a.x + a.width / 2, width = a.width * 2 / 3;
+        char which[64];
+        std::snprintf(which, sizeof which, "Cross %d of %d", target + 1, MapTargetCount);
+        const int top = DrawCentredText(dpy, &text, &text.ink, font, middle, width,
+                                        a.y + a.height / 4, MapAskWords(ask));
+        DrawCentredText(dpy, &text, &text.ink, font, middle, width, top, which);
+        CloseTextCanvas(text);
+        CloseScreenFont(dpy, font);
+    }));
 }
 
 } // namespace
