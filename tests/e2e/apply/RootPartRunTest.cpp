@@ -133,6 +133,10 @@ TEST_F(RootPartTest, RefusesWhatIsOutOfTurnOrMalformed) {
         {"panel udev /etc/shadow\n", "'panel' takes a node /dev/input/eventN"},
         {"panel x - Quote\"Touch\n", "the panel's name is empty, too long, or holds what a name cannot"},
         {std::string(509, ' ') + "keep\n", "a line longer than 255 bytes"},
+        // The longest line a step may be is read whole, and refused only for
+        // what it says; a byte more, and it is too long.
+        {std::string(255, 'x') + "\n", "no step 'xxxx"},
+        {std::string(256, 'x') + "\n", "a line longer than 255 bytes"},
     };
     // clang-format on
     for (const auto &c : refused) {
