@@ -439,6 +439,26 @@ TEST_F(ZelcalOnXTest, TheEKeyCancelsAndChangesNothing) {
     OldIsInEffect(PROFILE_10BIT);
 }
 
+// Without a keyboard, a calibration started by mistake ends by itself: no
+// touch for the half minute the screen counts down, and the run stops,
+// the calibration in effect as it was, offering to try again.
+TEST_F(ZelcalOnXTest, WithoutATouchTheCalibrationEndsByItself) {
+    Ready(Panel(1023), PROFILE_10BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    WaitForMapScreen();
+    if (HasFatalFailure())
+        return;
+    ProgramEnd end = End();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(StandardError(zelcal),
+              "zelcal: no touch came for 30 seconds: the calibration in effect stays as it was\n")
+        << Said();
+    EXPECT_EQ(PasswordPrompts(zelcal), 1) << Said();
+    OldIsInEffect(PROFILE_10BIT);
+}
+
 // The panel unplugged at a program's calibration, then the e key: the
 // matrix zelcal set to measure through cannot be set back on a device that
 // is gone, and the line says so rather than that all is as it was; the
