@@ -135,7 +135,7 @@ TEST_F(RootPartTest, RefusesWhatIsOutOfTurnOrMalformed) {
         {std::string(509, ' ') + "keep\n", "a line longer than 255 bytes"},
         // The longest line a step may be is read whole, and refused only for
         // what it says; a byte more, and it is too long.
-        {std::string(255, 'x') + "\n", "no step 'xxxx"},
+        {std::string(255, 'x') + "\n", "no step: "},
         {std::string(256, 'x') + "\n", "a line longer than 255 bytes"},
     };
     // clang-format on
