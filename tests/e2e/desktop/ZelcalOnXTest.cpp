@@ -450,6 +450,18 @@ TEST_F(ZelcalOnXTest, WithoutATouchTheCalibrationEndsByItself) {
     WaitForMapScreen();
     if (HasFatalFailure())
         return;
+    ASSERT_TRUE(WaitFor([&] { return !StandardError(zelcal).empty(); }, std::chrono::seconds(60)))
+        << Said();
+    // Its ending offers to try again; a touch anywhere else closes it.
+    const PlainWords none = NoTouchWords();
+    ASSERT_TRUE(WaitForScreen(dpy,
+                              ExpectedEnding(dpy, Whole,
+                                             {"The previous calibration is back", none.reason,
+                                              none.advice, TryAgainWords}),
+                              "zelcal-no-touch-ending"))
+        << Said();
+    const auto [rx, ry] = RawOf(truth, 40, 740, Whole, panel->model.maxX, panel->model.maxY);
+    Tap(*panel, rx, ry);
     ProgramEnd end = End();
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(StandardError(zelcal),
