@@ -39,8 +39,10 @@ bool Assume(const Step &step) {
     if (!WriteRecord())
         return false;
     // The whole map's touches are read from now on: the first target shows
-    // once this is answered, and a touch before it is no answer to it.
-    if (session.profile->wholeMap && session.witnessed) {
+    // once this is answered, and a touch before it is no answer to it. A
+    // program's are read only at its check, but the panel is opened now,
+    // not between the user's last touch and the check's first cross.
+    if (session.witnessed) {
         if (!OpenTouches())
             return false;
         ForgetPanelTouches(session.touches);
