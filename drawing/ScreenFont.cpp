@@ -54,10 +54,6 @@ XftFont *OpenScreenFont(Display *d, int pixels) {
     return font ? font : XftFontOpenXlfd(d, 0, "fixed");
 }
 
-void PrepareScreenFonts(Display *d) {
-    CloseScreenFont(d, OpenScreenFont(d, 16));
-}
-
 void CloseScreenFont(Display *d, XftFont *font) {
     if (font)
         XftFontClose(d, font);

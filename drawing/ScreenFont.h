@@ -11,12 +11,6 @@
 XftFont *OpenScreenFont(Display *d, int pixels);
 void CloseScreenFont(Display *d, XftFont *font);
 
-// A screen's font opened and closed on `d` now: fontconfig's configuration
-// and cache, Xft's record of the display and the font's file are read the
-// first time, tens of milliseconds best spent while something else is
-// waited for rather than between a touch and a screen; they stay.
-void PrepareScreenFonts(Display *d);
-
 // How wide `length` bytes of `text` (UTF-8) are in `font`, in pixels.
 int ScreenTextWidth(Display *d, XftFont *font, const char *text, int length);
 

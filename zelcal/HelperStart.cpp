@@ -1,7 +1,6 @@
 #include "HelperStart.h"
 
 #include "OwnPath.h"
-#include "drawing/ScreenFont.h"
 #include "text/Translation.h"
 
 #include <algorithm>
@@ -159,7 +158,7 @@ const char *LastLine(char *words) {
 
 } // namespace
 
-HelperStart StartHelper(Display *d, const ApplyOptions &options, HelperLink &link, char *said,
+HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *said,
                         std::size_t size) {
     said[0] = '\0';
     const bool root = geteuid() == 0;
@@ -204,8 +203,6 @@ HelperStart StartHelper(Display *d, const ApplyOptions &options, HelperLink &lin
         link.pid = -1;
         return HelperStart::Failed;
     }
-    // While pkexec starts and polkit decides: no touch waits for it then.
-    PrepareScreenFonts(d);
     char line[8192];
     static StartWords words;
     const bool answered = FirstAnswer(link.out, errors[0], line, sizeof line, words);

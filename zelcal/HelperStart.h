@@ -3,8 +3,6 @@
 #include "HelperLink.h"
 #include "job/ApplyOptions.h"
 
-#include <X11/Xlib.h>
-
 #include <cstddef>
 
 // zelcal's root part started once, through pkexec where zelcal is not
@@ -17,7 +15,5 @@ enum class HelperStart {
     Refused,  // authentication refused or cancelled
     Failed,   // it started and could not go on; `said` says why
 };
-// While it starts, the screens' font is prepared on `d` (see
-// drawing/ScreenFont.h).
-HelperStart StartHelper(Display *d, const ApplyOptions &options, HelperLink &link, char *said,
+HelperStart StartHelper(const ApplyOptions &options, HelperLink &link, char *said,
                         std::size_t size);

@@ -65,7 +65,7 @@ void StartRootPart() {
     bool sure;
     const PanelProfile &program = ProgramAsUser(run.options, run.panel, sure);
     ByHandCommands(program, sure, run.panel.name, run.options.udev, instead, sizeof instead);
-    switch (StartHelper(run.d, run.options, run.helper, said, sizeof said)) {
+    switch (StartHelper(run.options, run.helper, said, sizeof said)) {
     case HelperStart::Ready:
         return;
     case HelperStart::NoPolkit:
