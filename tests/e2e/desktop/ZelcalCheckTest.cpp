@@ -1,6 +1,9 @@
 // Before any X header, through the fixture: Xlib's macros would break it.
 #include "ZelcalOnX.h"
 
+#include "EndingPicture.h"
+#include "zelcal/EndingWords.h"
+
 #include "harness/FakeInput.h"
 #include "harness/ScreenImage.h"
 
@@ -159,5 +162,36 @@ INSTANTIATE_TEST_SUITE_P(Devices, ZelcalCheckSourceTest, ::testing::Values(
                   static_cast<ZelcalCheckSourceTest &>(t).Click(x, y);
               }}));
 // clang-format on
+
+// Where the part that runs as root did not see the check's touches that
+// zelcal's window had (its reader of the panel fell behind, and the kernel
+// dropped them for it), root's view decides: nothing is kept, and the
+// ending says the panel itself did not report those touches, offering to
+// try again.
+class ZelcalCheckWitnessTest : public ZelcalOnX {};
+
+TEST_F(ZelcalCheckWitnessTest, TouchesRootDidNotSeeKeepNothing) {
+    Ready(Panel(4095), PROFILE_12BIT);
+    if (HasFatalFailure())
+        return;
+    Start(ZelcalUsers().adminPassword);
+    CalibrateAndWaitForCheck(PROFILE_12BIT);
+    if (HasFatalFailure())
+        return;
+    LoseRootPartsEvents(*panel, [&] { TouchTheCrosses(); });
+    const PlainWords unseen = UnwitnessedWords();
+    const EndingWords words{"The previous calibration is back", unseen.reason, unseen.advice,
+                            TryAgainWords};
+    ASSERT_TRUE(WaitForScreen(dpy, ExpectedEnding(dpy, Whole, words), "zelcal-unwitnessed"))
+        << Said();
+    EXPECT_EQ(StandardError(zelcal).rfind("zelcal: the panel itself reported no touch on the ", 0),
+              0u)
+        << Said();
+    // A touch beside the place to try again closes it.
+    const auto [rx, ry] = RawOf(truth, 40, 740, Whole, panel->model.maxX, panel->model.maxY);
+    Tap(*panel, rx, ry);
+    EXPECT_EQ(End().status, 1) << Said();
+    OldIsInEffect(PROFILE_12BIT);
+}
 
 } // namespace
