@@ -1,15 +1,11 @@
 #include "CountdownBar.h"
 
+#include "NamedPixel.h"
+
 namespace {
 
 // The frame's thickness.
 constexpr int Frame = 2;
-
-unsigned long Pixel(Display *d, const char *name) {
-    XColor exact{}, shown{};
-    XAllocNamedColor(d, DefaultColormap(d, 0), name, &shown, &exact);
-    return shown.pixel;
-}
 
 } // namespace
 
@@ -40,15 +36,15 @@ void DrawCountdownBar(Display *d, Drawable drawable, GC gc, const CountdownBar &
          static_cast<unsigned short>(Frame), static_cast<unsigned short>(insideHeight)},
         {static_cast<short>(o.x + o.width - Frame), static_cast<short>(o.y + Frame),
          static_cast<unsigned short>(Frame), static_cast<unsigned short>(insideHeight)}};
-    XSetForeground(d, gc, Pixel(d, "gray40"));
+    XSetForeground(d, gc, NamedPixel(d, "gray40"));
     XFillRectangles(d, drawable, gc, const_cast<XRectangle *>(frame), 4);
     if (bar.filled > 0) {
-        XSetForeground(d, gc, Pixel(d, "RoyalBlue"));
+        XSetForeground(d, gc, NamedPixel(d, "RoyalBlue"));
         XFillRectangle(d, drawable, gc, o.x + Frame, o.y + Frame, static_cast<unsigned>(bar.filled),
                        static_cast<unsigned>(insideHeight));
     }
     if (bar.filled < insideWidth) {
-        XSetForeground(d, gc, Pixel(d, "white"));
+        XSetForeground(d, gc, NamedPixel(d, "white"));
         XFillRectangle(d, drawable, gc, o.x + Frame + bar.filled, o.y + Frame,
                        static_cast<unsigned>(insideWidth - bar.filled),
                        static_cast<unsigned>(insideHeight));

@@ -4,6 +4,7 @@
 #include "drawing/CentredText.h"
 #include "drawing/CountdownBar.h"
 #include "drawing/MonitorSize.h"
+#include "drawing/NamedPixel.h"
 #include "fit/MapTargets.h"
 #include "text/Translation.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 // The cross's arms, as the calibration programs draw theirs.
 constexpr int ArmLength = 10;
-
-unsigned long Pixel(Display *d, const char *name) {
-    XColor exact{}, shown{};
-    XAllocNamedColor(d, DefaultColormap(d, 0), name, &shown, &exact);
-    return shown.pixel;
-}
 
 const char *WordsFor(TargetWhy why) {
     switch (why) {
@@ -88,7 +83,7 @@ void DrawMapTarget(MapScreen &s, int target, TargetWhy why, long left, long tota
     const PlanePoint at = MapTarget(target);
     const int tx = a.x + static_cast<int>(at.x * a.width);
     const int ty = a.y + static_cast<int>(at.y * a.height);
-    XSetForeground(s.d, s.gc, Pixel(s.d, "red"));
+    XSetForeground(s.d, s.gc, NamedPixel(s.d, "red"));
     XSetLineAttributes(s.d, s.gc, 3, LineSolid, CapRound, JoinRound);
     XDrawLine(s.d, s.w, s.gc, tx - ArmLength, ty, tx + ArmLength, ty);
     XDrawLine(s.d, s.w, s.gc, tx, ty - ArmLength, tx, ty + ArmLength);
