@@ -36,6 +36,72 @@ bool RestoreMatrix(ApplyProblem &problem) {
     return !XErrorCaught(problem);
 }
 
+__attribute__((format(printf, 3, 4))) void Append(char *text, std::size_t size, const char *format,
+                                                  ...) {
+    const std::size_t used = std::strlen(text);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text + used, size - used, format, arguments);
+    va_end(arguments);
+}
+
+// What the run changed on the panel's side put back: its matrix on X and
+// KDE's touch settings; what could not be is added to `text`. The matrix is
+// not said to be back where the server refused it (the panel unplugged,
+// say: its kept configuration maps it when it comes), but that alone leaves
+// `allBack` as it is: the files decide. False in `allBack` where KDE's
+// settings stay changed. Whether the matrix is back.
+bool PutPanelBack(char *text, std::size_t size, bool &allBack) {
+    ApplyProblem problem;
+    const bool matrixBack = !run.d || RestoreMatrix(problem);
+    if (!matrixBack)
+        Append(text, size, _("; the panel's matrix could not be set back: %.2000s"), problem.text);
+    char kwin[2048];
+    if (!PutKWinCalibrationBack(kwin, sizeof kwin))
+        allBack = false;
+    ReleaseGuard(run.kwinGuard);
+    if (kwin[0])
+        Append(text, size, "; %s", kwin);
+    return matrixBack;
+}
+
+// A matrix set in the compositor set back, once the files are.
+void PutCompositorBack(char *text, std::size_t size, bool &allBack) {
+    char compositor[512];
+    if (!PutCompositorMatrixBack(compositor, sizeof compositor)) {
+        Append(text, size, "; %s", compositor);
+        allBack = false;
+    }
+}
+
+// The line, and on the screen, where there is a display and a `title`, the
+// ending with `title` (another where not all is back, `allBack` false
+// already where something put back before could not be); then the end.
+[[noreturn]] void StopWith(const char *title, char *text, std::size_t size, bool allBack = true) {
+    PutPanelBack(text, size, allBack);
+    // The root part puts back what it wrote before anything says it is
+    // back.
+    char said[4096];
+    if (!EndHelper(run.helper, said, sizeof said)) {
+        Append(text, size, "; %s", said);
+        allBack = false;
+    }
+    PutCompositorBack(text, size, allBack);
+    if (!allBack && title)
+        title = NotAllBack;
+    ReleaseMatrixGuard(run.guard);
+    Say("%s", text);
+    std::fflush(stderr);
+    if (run.d && title) {
+        char sentence[8192];
+        AsSentence(text, sentence, sizeof sentence);
+        const EndingWords words{_(title), run.plain.reason ? run.plain.reason : sentence,
+                                run.plain.reason ? run.plain.advice : "", nullptr};
+        ShowEnding(run.d, run.area, words, 5);
+    }
+    std::exit(Failed);
+}
+
 } // namespace
 
 [[noreturn]] void End(int status) {
@@ -51,52 +117,7 @@ bool RestoreMatrix(ApplyProblem &problem) {
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    // The matrix is not said to be back where the server refused it (the
-    // panel unplugged, say: its kept configuration maps it when it comes).
-    ApplyProblem problem;
-    if (run.d && !RestoreMatrix(problem)) {
-        const std::size_t used = std::strlen(text);
-        std::snprintf(text + used, sizeof text - used,
-                      _("; the panel's matrix could not be set back: %.2000s"), problem.text);
-    }
-    // KDE's touch settings too, where the check changed them.
-    char kwin[2048];
-    const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
-    ReleaseGuard(run.kwinGuard);
-    if (kwin[0]) {
-        const std::size_t used = std::strlen(text);
-        std::snprintf(text + used, sizeof text - used, "; %s", kwin);
-    }
-    // The root part puts back what it wrote before anything says it is
-    // back.
-    char said[4096];
-    if (!EndHelper(run.helper, said, sizeof said)) {
-        const std::size_t used = std::strlen(text);
-        std::snprintf(text + used, sizeof text - used, "; %s", said);
-        if (title)
-            title = NotAllBack;
-    }
-    if (!kwinBack && title)
-        title = NotAllBack;
-    // A matrix set in the compositor is set back too, once the files are.
-    char compositor[512];
-    if (!PutCompositorMatrixBack(compositor, sizeof compositor)) {
-        const std::size_t used = std::strlen(text);
-        std::snprintf(text + used, sizeof text - used, "; %s", compositor);
-        if (title)
-            title = NotAllBack;
-    }
-    ReleaseMatrixGuard(run.guard);
-    Say("%s", text);
-    std::fflush(stderr);
-    if (run.d && title) {
-        char sentence[8192];
-        AsSentence(text, sentence, sizeof sentence);
-        const EndingWords words{_(title), run.plain.reason ? run.plain.reason : sentence,
-                                run.plain.reason ? run.plain.advice : "", nullptr};
-        ShowEnding(run.d, run.area, words, 5);
-    }
-    std::exit(Failed);
+    StopWith(title, text, sizeof text);
 }
 
 bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
@@ -105,17 +126,18 @@ bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    ApplyProblem problem;
-    char kwin[2048];
-    const bool kwinBack = PutKWinCalibrationBack(kwin, sizeof kwin);
-    ReleaseGuard(run.kwinGuard);
-    // sway's matrix too, before the ending: the files are back already.
-    char compositor[512];
-    if (!PutCompositorMatrixBack(compositor, sizeof compositor))
-        Stop(NotAllBack, "%s; %s", text, compositor);
-    if (!plain.tryAgain || !run.d || !RestoreMatrix(problem) || !kwinBack) {
+    if (!plain.tryAgain || !run.d) {
         run.plain = plain;
-        Stop(Back, "%s", text);
+        StopWith(Back, text, sizeof text);
+    }
+    // The files are back already: the rest is put back before the ending,
+    // and a try again is offered only where all of it is.
+    bool allBack = true;
+    const bool matrixBack = PutPanelBack(text, sizeof text, allBack);
+    PutCompositorBack(text, sizeof text, allBack);
+    if (!allBack || !matrixBack) {
+        run.plain = plain;
+        StopWith(Back, text, sizeof text, allBack);
     }
     Say("%s", text);
     std::fflush(stderr);
