@@ -121,12 +121,10 @@ TEST_P(ZelcalCheckSourceTest, AnotherDevicesTouchesLeaveItToRunOut) {
     MockedTouchscreen &other = TwoPanels();
     if (HasFatalFailure())
         return;
-    ZelcalUsers();
-    WriteConfirmedDataFile("zelcalpu", OldCalibration(PROFILE_10BIT));
+    TheRightOneCalibrated();
+    if (HasFatalFailure())
+        return;
     const std::string right = panel->model.name;
-    std::string err;
-    ASSERT_EQ(Apply({"--device", right, "zelcalpu"}, &err).status, 0) << err;
-    oldMatrix = MatrixOf(right);
     Start(ZelcalUsers().adminPassword, {"--device", right, "--check-time", "3"});
     CalibrateAndWaitForCheck(PROFILE_10BIT);
     if (HasFatalFailure())

@@ -96,6 +96,16 @@ class ZelcalOnX : public KernelFixture {
         return left;
     }
 
+    // Then zelcalpu's calibration confirmed and applied on the right one
+    // (`panel`) alone, its matrix noted as the old one.
+    void TheRightOneCalibrated() {
+        ZelcalUsers();
+        WriteConfirmedDataFile("zelcalpu", OldCalibration(PROFILE_10BIT));
+        std::string err;
+        ASSERT_EQ(Apply({"--device", panel->model.name, "zelcalpu"}, &err).status, 0) << err;
+        oldMatrix = MatrixOf(panel->model.name);
+    }
+
     // zelcal as the user, the password answered with `password`.
     void Start(const std::string &password, const std::vector<std::string> &arguments = {}) {
         zelcal = StartZelcalAsUser(server->display, password, arguments, {});

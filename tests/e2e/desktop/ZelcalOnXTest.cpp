@@ -149,12 +149,10 @@ TEST_F(ZelcalOnXTest, TheDeviceNamedIsTheOneCalibrated) {
     MockedTouchscreen &left = TwoPanels();
     if (HasFatalFailure())
         return;
-    ZelcalUsers();
-    WriteConfirmedDataFile("zelcalpu", OldCalibration(PROFILE_10BIT));
+    TheRightOneCalibrated();
+    if (HasFatalFailure())
+        return;
     const std::string right = panel->model.name;
-    std::string err;
-    ASSERT_EQ(Apply({"--device", right, "zelcalpu"}, &err).status, 0) << err;
-    oldMatrix = MatrixOf(right);
     const std::vector<float> leftMatrix = MatrixOf(left.model.name);
     Start(ZelcalUsers().adminPassword, {"--device", right});
     CalibrateAndWaitForCheck(PROFILE_10BIT);
