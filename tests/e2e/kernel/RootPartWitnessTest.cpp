@@ -105,6 +105,16 @@ class RootPartWitnessTest : public KernelFixture {
         ASSERT_EQ(Say("begin 15\n"), "ok 0");
     }
 
+    // The root part started as root for the whole map, told the panel and
+    // the place.
+    void UpToTheMap() {
+        Start(false, {"--serve"});
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
+        ASSERT_EQ(Say(Place), "ok");
+    }
+
     // A finger on the panel at a screen position, as `truth` reads it.
     void TapAt(MockedTouchscreen &device, double x, double y) {
         const auto [rx, ry] = RawOf(truth, x, y, Whole, device.model.maxX, device.model.maxY);
@@ -245,11 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, KeptWitnessTest, ::testing::Values(
 // reported on its targets, and from nothing else: no numbers are taken
 // for it, and a panel mounted with its axes swapped is fitted as it lies.
 TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
-    Start(false, {"--serve"});
+    UpToTheMap();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
-    ASSERT_EQ(Say(Place), "ok");
     ASSERT_EQ(Say("assume\n"), "ok 0");
     EXPECT_EQ(Say("write 100 4000 300 3800 1\n")
                   .rfind("fail the whole map is written from the "
@@ -284,11 +292,9 @@ TEST_F(RootPartWitnessTest, FitsTheWholeMapFromThePanelsOwnTouches) {
 // nothing.
 TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
     const std::string before = Files();
-    Start(false, {"--serve"});
+    UpToTheMap();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
-    ASSERT_EQ(Say(Place), "ok");
     ASSERT_EQ(Say("assume\n"), "ok 0");
     truth = {0.9 * 4096, 0, 0.05 * 4096, 0, 0.9 * 4096, 0.05 * 4096};
     ASSERT_EQ(TouchTheMap().rfind("ok fitted ", 0), 0u);
@@ -306,11 +312,9 @@ TEST_F(RootPartWitnessTest, TouchesBeforeTheCheckConfirmNothing) {
 // agree are fitted.
 TEST_F(RootPartWitnessTest, TouchesThatNeverAgreeStopAfterFourRounds) {
     const std::string before = Files();
-    Start(false, {"--serve"});
+    UpToTheMap();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(Say("panel x " + node + "\n"), "ok zelcal none");
-    ASSERT_EQ(Say(Place), "ok");
     truth = {0.9 * 4096, 0, 0.05 * 4096, 0, 0.9 * 4096, 0.05 * 4096};
     // Each target touched 40 px off, every one another way.
     const double off[MapTargetCount][2] = {{40, 0},  {-40, 0}, {0, 40},
