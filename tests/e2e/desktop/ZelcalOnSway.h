@@ -299,6 +299,18 @@ class ZelcalOnSway : public SwayFixture {
         return WaitForEnd(zelcal);
     }
 
+    // The ending shown once zelcal has said its line whole: the window
+    // that is not among `before`; None where it never came.
+    Window EndingAfter(const std::vector<Window> &before) {
+        Window ending = None;
+        WaitFor([&] {
+            const std::string said = StandardError(zelcal);
+            return !said.empty() && said.back() == '\n' &&
+                   (ending = NewOverrideRedirectWindow(xw, before)) != None;
+        });
+        return ending;
+    }
+
     std::string Said() {
         return "stdout: " + StandardOutput(zelcal) + "\nstderr: " + StandardError(zelcal) +
                "\nterminal: " + TerminalText(zelcal);

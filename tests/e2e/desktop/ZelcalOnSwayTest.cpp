@@ -154,12 +154,8 @@ TEST_F(ZelcalOnSwayTest, SwaysOwnMatrixIsNamed) {
     EXPECT_TRUE(replugAsked) << Said();
     const std::vector<Window> before = OverrideRedirectWindows(xw);
     TouchCheckCrosses(xw, check, [&](int, double x, double y) { Touch(x, y); });
-    Window ending = None;
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string said = StandardError(zelcal);
-        return !said.empty() && said.back() == '\n' &&
-               (ending = NewOverrideRedirectWindow(xw, before)) != None;
-    })) << Said();
+    const Window ending = EndingAfter(before);
+    ASSERT_NE(ending, None) << Said();
     const std::string said = StandardError(zelcal);
     const std::string own = "sway's own calibration_matrix for 'Zelcal USB Touchscreen' (1 0 0 0 1 "
                             "0) replaces the rule's (";
@@ -380,12 +376,8 @@ TEST_P(ZelcalEndingOnSwayTest, EveryFileAndRuleIsAsItWas) {
         }
     }
     if (c.title) {
-        Window ending = None;
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string said = StandardError(zelcal);
-            return !said.empty() && said.back() == '\n' &&
-                   (ending = NewOverrideRedirectWindow(xw, before)) != None;
-        })) << Said();
+        const Window ending = EndingAfter(before);
+        ASSERT_NE(ending, None) << Said();
         std::string line = StandardError(zelcal);
         line.pop_back();
         line = line.substr(line.rfind("zelcal: ") + 8);
