@@ -136,7 +136,9 @@ bool EndOrTryAgain(const PlainWords &plain, const char *format, ...) {
     const bool matrixBack = PutPanelBack(text, sizeof text, allBack);
     PutCompositorBack(text, sizeof text, allBack);
     if (!allBack || !matrixBack) {
-        run.plain = plain;
+        // What stays changed is said on the screen too, not the plain words.
+        if (allBack)
+            run.plain = plain;
         StopWith(Back, text, sizeof text, allBack);
     }
     Say("%s", text);
